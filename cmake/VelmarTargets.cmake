@@ -1,7 +1,7 @@
-# One library per src/ folder: every .cpp of the folder goes in, so adding a file needs no CMake edit.
+# One library per top-level src/ folder: every .cpp below it goes in, so adding a file needs no CMake edit.
 function(velmar_library name dir)
   cmake_parse_arguments(ARG "" "" "DEPS;EXTRA_SOURCES" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
   if(NOT srcs AND NOT ARG_EXTRA_SOURCES)
     # A folder that holds no code yet still gives the others a target to link.
     add_library(${name} INTERFACE)
@@ -14,10 +14,10 @@ function(velmar_library name dir)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# One test binary per library: tests/<folder>/*.cpp.
+# One test binary per library: every .cpp below tests/<folder>.
 function(velmar_test name dir)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
   if(NOT srcs)
     return()
   endif()

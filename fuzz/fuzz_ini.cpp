@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "FuzzSupport.hpp"
-#include "common/IniFile.hpp"
+#include "common/io/IniFile.hpp"
 
 using velmar::common::IniFile;
 using velmar::fuzz::Check;

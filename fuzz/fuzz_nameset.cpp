@@ -19,13 +19,13 @@
 #include <vector>
 
 #include "FuzzSupport.hpp"
-#include "archive/ArchiveContext.hpp"
-#include "archive/FailOpenFile.hpp"
-#include "archive/NameSetDBLevel.hpp"
-#include "archive/NodePtr.hpp"
+#include "archive/node/ArchiveContext.hpp"
+#include "archive/node/FailOpenFile.hpp"
+#include "archive/kinds/attached/NameSetDBLevel.hpp"
+#include "archive/node/NodePtr.hpp"
 #include "common/Errors.hpp"
 #include "common/ExpertSystem.hpp"
-#include "common/IniFile.hpp"
+#include "common/io/IniFile.hpp"
 
 namespace fs = std::filesystem;
 using velmar::archive::ArchiveContext;

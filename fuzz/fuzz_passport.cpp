@@ -22,12 +22,12 @@
 #include <vector>
 
 #include "FuzzSupport.hpp"
-#include "archive/ArchiveContext.hpp"
-#include "archive/FailOpenFile.hpp"
-#include "archive/NodePtr.hpp"
-#include "archive/ProgDBLevel.hpp"
-#include "archive/PspDBLevel.hpp"
-#include "common/Codepage.hpp"
+#include "archive/node/ArchiveContext.hpp"
+#include "archive/node/FailOpenFile.hpp"
+#include "archive/node/NodePtr.hpp"
+#include "archive/kinds/plant/ProgDBLevel.hpp"
+#include "archive/kinds/attached/PspDBLevel.hpp"
+#include "common/codec/Codepage.hpp"
 #include "common/Errors.hpp"
 #include "common/ProgramContext.hpp"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "FuzzSupport.hpp"
-#include "archive/ZamerFile.hpp"
+#include "archive/files/ZamerFile.hpp"
 #include "common/MeasurementParams.hpp"
 
 using velmar::archive::EAbort;

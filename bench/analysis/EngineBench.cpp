@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "analysis/ArchiveAdapter.hpp"
-#include "analysis/Fft.hpp"
-#include "analysis/TransformEngine.hpp"
-#include "analysis/TransformSteps.hpp"
-#include "common/IniFile.hpp"
+#include "analysis/kernels/Fft.hpp"
+#include "analysis/engine/TransformEngine.hpp"
+#include "analysis/engine/TransformSteps.hpp"
+#include "common/io/IniFile.hpp"
 
 namespace {
 

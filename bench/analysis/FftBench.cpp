@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "analysis/Fft.hpp"
+#include "analysis/kernels/Fft.hpp"
 
 namespace {
 

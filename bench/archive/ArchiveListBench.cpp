@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "archive/AgregatDBLevel.hpp"
+#include "archive/kinds/plant/AgregatDBLevel.hpp"
 #include "archive/ArchiveSession.hpp"
-#include "archive/ZamerFile.hpp"
-#include "common/Codepage.hpp"
-#include "common/Paths.hpp"
+#include "archive/files/ZamerFile.hpp"
+#include "common/codec/Codepage.hpp"
+#include "common/io/Paths.hpp"
 
 namespace {
 

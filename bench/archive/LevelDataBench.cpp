@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "archive/ArchiveContext.hpp"
-#include "archive/DBLevel.hpp"
-#include "common/Numbers.hpp"
+#include "archive/node/ArchiveContext.hpp"
+#include "archive/node/DBLevel.hpp"
+#include "common/codec/Numbers.hpp"
 
 namespace {
 

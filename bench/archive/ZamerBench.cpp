@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/ZamerFile.hpp"
+#include "archive/files/ZamerFile.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "ui/ColumnPyramid.hpp"
-#include "ui/SignalViewModel.hpp"
+#include "ui/plot/ColumnPyramid.hpp"
+#include "ui/plot/PlotGeometry.hpp"
 
 namespace {
 

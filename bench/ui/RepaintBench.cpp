@@ -14,8 +14,8 @@
 #include <QPolygonF>
 
 #include "common/Vocabulary.hpp"
-#include "ui/SignalRenderer.hpp"
-#include "ui/SignalWindowModel.hpp"
+#include "ui/signal/SignalRenderer.hpp"
+#include "ui/signal/SignalWindowModel.hpp"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <span>
 #include <vector>
 
-#include "analysis/Series.hpp"
-#include "analysis/TransformEngine.hpp"
-#include "archive/DataHeader.hpp"
-#include "archive/TransformEngine.hpp"
-#include "archive/TransformParams.hpp"
+#include "analysis/engine/Series.hpp"
+#include "analysis/engine/TransformEngine.hpp"
+#include "archive/node/DataHeader.hpp"
+#include "archive/node/TransformEngine.hpp"
+#include "archive/node/TransformParams.hpp"
 
 namespace velmar::analysis {
 

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "analysis/ArchiveAdapter.hpp"
-#include "common/Codepage.hpp"
-#include "common/Numbers.hpp"
+#include "common/codec/Codepage.hpp"
+#include "common/codec/Numbers.hpp"
 #include "common/Vocabulary.hpp"
 
 namespace velmar::analysis {

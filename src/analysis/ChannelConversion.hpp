@@ -7,9 +7,9 @@
 #include <span>
 #include <string_view>
 
-#include "analysis/Series.hpp"
-#include "analysis/TransformEngine.hpp"
-#include "archive/DataHeader.hpp"
+#include "analysis/engine/Series.hpp"
+#include "analysis/engine/TransformEngine.hpp"
+#include "archive/node/DataHeader.hpp"
 
 namespace velmar::analysis {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <optional>
 
-#include "archive/ArchiveContext.hpp"
-#include "archive/ProgDBLevel.hpp"
+#include "archive/node/ArchiveContext.hpp"
+#include "archive/kinds/plant/ProgDBLevel.hpp"
 #include "common/ProgramContext.hpp"
 
 namespace velmar::archive {

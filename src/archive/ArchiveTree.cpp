@@ -2,14 +2,14 @@
 
 #include <filesystem>
 
-#include "archive/AgregatDBLevel.hpp"
-#include "archive/NameSetDBLevel.hpp"
-#include "archive/NaprDBLevel.hpp"
-#include "archive/PointDBLevel.hpp"
-#include "archive/ProgDBLevel.hpp"
-#include "archive/PspDBLevel.hpp"
-#include "archive/StantionDBLevel.hpp"
-#include "archive/ZamerDBLevel.hpp"
+#include "archive/kinds/plant/AgregatDBLevel.hpp"
+#include "archive/kinds/attached/NameSetDBLevel.hpp"
+#include "archive/kinds/measurement/NaprDBLevel.hpp"
+#include "archive/kinds/measurement/PointDBLevel.hpp"
+#include "archive/kinds/plant/ProgDBLevel.hpp"
+#include "archive/kinds/attached/PspDBLevel.hpp"
+#include "archive/kinds/plant/StantionDBLevel.hpp"
+#include "archive/kinds/measurement/ZamerDBLevel.hpp"
 
 namespace velmar::archive {
 

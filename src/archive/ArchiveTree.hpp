@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/DBLevel.hpp"
+#include "archive/node/DBLevel.hpp"
 
 namespace velmar::archive {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <charconv>
 
-#include "common/Codepage.hpp"
-#include "common/IniFile.hpp"
-#include "common/Paths.hpp"
+#include "common/codec/Codepage.hpp"
+#include "common/io/IniFile.hpp"
+#include "common/io/Paths.hpp"
 #include "common/StringTable.hpp"
 
 namespace velmar::common {

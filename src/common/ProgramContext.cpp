@@ -5,8 +5,8 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "common/IniFile.hpp"
-#include "common/Paths.hpp"
+#include "common/io/IniFile.hpp"
+#include "common/io/Paths.hpp"
 
 namespace velmar::common {
 namespace fs = std::filesystem;

@@ -10,7 +10,7 @@
 #include "../archive/NodeTestSupport.hpp"
 #include "analysis/ArchiveAdapter.hpp"
 #include "analysis/ChannelConversion.hpp"
-#include "analysis/TransformTable.hpp"
+#include "analysis/engine/TransformTable.hpp"
 
 namespace velmar::analysis {
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/Series.hpp"
+#include "analysis/engine/Series.hpp"
 
 namespace velmar::analysis::testing {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.hpp"
-#include "common/Codepage.hpp"
+#include "common/codec/Codepage.hpp"
 #include "common/MeasurementParams.hpp"
 
 using namespace velmar::common;

@@ -18,9 +18,9 @@
 #include <QTreeWidget>
 
 #include "TestSupport.hpp"
-#include "archive/DBLevel.hpp"
-#include "archive/DemoArchive.hpp"
-#include "common/IniFile.hpp"
+#include "archive/node/DBLevel.hpp"
+#include "archive/demo/DemoArchive.hpp"
+#include "common/io/IniFile.hpp"
 #include "common/ProgramContext.hpp"
 #include "common/UiPort.hpp"
 

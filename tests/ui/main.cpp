@@ -5,7 +5,7 @@
 
 #include <clocale>
 
-#include "ui/VelmarApplication.hpp"
+#include "ui/frame/VelmarApplication.hpp"
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {

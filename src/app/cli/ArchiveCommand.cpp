@@ -14,7 +14,7 @@
 
 #include "archive/ArchiveSession.hpp"
 #include "archive/ArchiveTree.hpp"
-#include "common/Paths.hpp"
+#include "common/io/Paths.hpp"
 #include "common/ProgramContext.hpp"
 
 namespace velmar::cli {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Commands.hpp"
-#include "archive/DemoArchive.hpp"
+#include "archive/demo/DemoArchive.hpp"
 
 namespace velmar::cli {
 

@@ -22,12 +22,12 @@
 
 #include "Commands.hpp"
 #include "analysis/ChannelConversion.hpp"
-#include "analysis/TransformTable.hpp"
-#include "archive/NaprPreobrDBLevel.hpp"
+#include "analysis/engine/TransformTable.hpp"
+#include "archive/kinds/measurement/NaprPreobrDBLevel.hpp"
 #include "common/ProgramContext.hpp"
-#include "archive/ZamerFile.hpp"
-#include "common/AtomicFile.hpp"
-#include "common/Codepage.hpp"
+#include "archive/files/ZamerFile.hpp"
+#include "common/io/AtomicFile.hpp"
+#include "common/codec/Codepage.hpp"
 #include "common/Vocabulary.hpp"
 
 namespace velmar::cli {

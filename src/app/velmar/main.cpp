@@ -1,6 +1,6 @@
 // The desktop program.
 
-#include "ui/ProgramStart.hpp"
+#include "ui/frame/ProgramStart.hpp"
 
 int main(int argc, char** argv) {
     return velmar::ui::RunProgram(argc, argv);
