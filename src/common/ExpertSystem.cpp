@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <charconv>
 
+#include "common/StringTable.hpp"
+#include "common/TextIds.hpp"
 #include "common/codec/Codepage.hpp"
 #include "common/io/IniFile.hpp"
 #include "common/io/Paths.hpp"
-#include "common/StringTable.hpp"
 
 namespace velmar::common {
 namespace {
@@ -20,12 +21,21 @@ struct WordDefault {
 // Defaults when a slot file does not name the word. Level 2's nominative starts with a Latin "c" on purpose:
 // it is what installations have always shown.
 const WordDefault kWordDefaults[] = {
-    {"Stan1", {"cтанция", "станции", "", "станцию", "", ""}, {308, 309, 0, 310, 0, 0}},
-    {"Stan2", {"цех", "цеха", "", "цех", "", ""}, {311, 312, 0, 311, 0, 0}},
-    {"Stan3", {"подразделение", "подразделения", "", "подразделение", "", ""}, {313, 314, 0, 313, 0, 0}},
+    {"Stan1",
+     {"cтанция", "станции", "", "станцию", "", ""},
+     {text::kStation1Nominative, text::kStation1Genitive, 0, text::kStation1Accusative, 0, 0}},
+    {"Stan2",
+     {"цех", "цеха", "", "цех", "", ""},
+     {text::kStation2Nominative, text::kStation2Genitive, 0, text::kStation2Nominative, 0, 0}},
+    {"Stan3",
+     {"подразделение", "подразделения", "", "подразделение", "", ""},
+     {text::kStation3Nominative, text::kStation3Genitive, 0, text::kStation3Nominative, 0, 0}},
     {"Stan4", {"участок", "участка", "", "участок", "", ""}, {0, 0, 0, 0, 0, 0}},
     {"Stan5", {"место", "места", "", "место", "", ""}, {0, 0, 0, 0, 0, 0}},
-    {"Agr", {"агрегат", "агрегата", "агрегату", "агрегат", "", ""}, {315, 316, 317, 315, 0, 0}},
+    {"Agr",
+     {"агрегат", "агрегата", "агрегату", "агрегат", "", ""},
+     {text::kMachineNominative, text::kMachineGenitive, text::kMachineDative, text::kMachineNominative, 0,
+      0}},
 };
 constexpr char kCaseLetters[] = "IRDVTP";
 
@@ -163,8 +173,8 @@ void RegisterBuiltInHandlers(ExpertSystemRegistry& registry) {
     registry.RegisterHandler(kRegisteredHandlerSlot, [] {});
 }
 
-std::string LevelWord(const ExpertSystemRegistry& registry, const ProgramSet& programs, int level, int wordCase,
-                      bool keepCase, bool plural) {
+std::string LevelWord(const ExpertSystemRegistry& registry, const ProgramSet& programs, int level,
+                      int wordCase, bool keepCase, bool plural) {
     if (level < 2 || level > 7 || wordCase < 0 || wordCase > 5) {
         return {};
     }
@@ -180,7 +190,7 @@ std::string LevelWord(const ExpertSystemRegistry& registry, const ProgramSet& pr
     std::string fallback;
     if (level == 7 && plural) {
         key = "AgrTM";
-        fallback = TextOr(318, "агрегатами");
+        fallback = TextOr(text::kMachinesInstrumental, "агрегатами");
     } else {
         key = std::string(d.prefix) + kCaseLetters[wordCase] + "E";
         fallback = TextOr(d.ids[wordCase], d.words[wordCase]);
@@ -211,7 +221,8 @@ std::optional<GroupEntry> ParseGroupEntry(std::string_view text) {
     return e;
 }
 
-std::vector<EquipmentGroup> LoadEquipmentGroups(const ExpertSystemRegistry& registry, const ProgramSet& programs) {
+std::vector<EquipmentGroup> LoadEquipmentGroups(const ExpertSystemRegistry& registry,
+                                                const ProgramSet& programs) {
     constexpr std::size_t kMaxGroups = 20;
     std::vector<EquipmentGroup> groups;
     for (int slot = 1; slot <= kExpertSystemSlots && groups.size() < kMaxGroups; ++slot) {

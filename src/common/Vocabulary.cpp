@@ -1,6 +1,7 @@
 #include "common/Vocabulary.hpp"
 
 #include "common/StringTable.hpp"
+#include "common/TextIds.hpp"
 
 namespace velmar::common {
 namespace {
@@ -15,16 +16,16 @@ struct KindEntry {
 
 // Built-in defaults; the string table replaces them when it has the id.
 constexpr KindEntry kKinds[] = {
-    {1, 501, 510, "СКЗ", "СКЗ"},
-    {2, 502, 511, "Сигнал", "СИГ"},
-    {4, 503, 512, "Спектр всего сигнала", "СП"},
-    {8, 504, 513, "Спектр мощности", "СПМ"},
-    {16, 505, 514, "Спектр части сигнала", "СПФ"},
-    {512, 526, 527, "Огибающая", "ОГ"},
-    {32, 506, 515, "Спектр огибающей", "СПО"},
-    {64, 507, 516, "Гармоники", "ГАР"},
-    {128, 508, 517, "Кепстр", "КЕП"},
-    {256, 509, 518, "Мощность в полосе", "МП"},
+    {1, text::kKindNameRms, text::kKindShortRms, "СКЗ", "СКЗ"},
+    {2, text::kKindNameSignal, text::kKindShortSignal, "Сигнал", "СИГ"},
+    {4, text::kKindNameSpectrum, text::kKindShortSpectrum, "Спектр всего сигнала", "СП"},
+    {8, text::kKindNamePowerSpectrum, text::kKindShortPowerSpectrum, "Спектр мощности", "СПМ"},
+    {16, text::kKindNamePartSpectrum, text::kKindShortPartSpectrum, "Спектр части сигнала", "СПФ"},
+    {512, text::kKindNameEnvelope, text::kKindShortEnvelope, "Огибающая", "ОГ"},
+    {32, text::kKindNameEnvelopeSpectrum, text::kKindShortEnvelopeSpectrum, "Спектр огибающей", "СПО"},
+    {64, text::kKindNameHarmonics, text::kKindShortHarmonics, "Гармоники", "ГАР"},
+    {128, text::kKindNameCepstrum, text::kKindShortCepstrum, "Кепстр", "КЕП"},
+    {256, text::kKindNameBandPower, text::kKindShortBandPower, "Мощность в полосе", "МП"},
 };
 
 struct QuantityEntry {
@@ -36,18 +37,18 @@ struct QuantityEntry {
 };
 
 constexpr QuantityEntry kQuantities[] = {
-    {4, 519, "Виброускорение", 321, "м/c2"},
-    {2, 520, "Виброскорость", 322, "мм/c"},
-    {1, 521, "Виброперемещение", 323, "мкм"},
-    {16, 522, "Напряжение", 324, "В"},
-    {32, 523, "Ток", 325, "А"},
-    {64, 524, "Сопротивление", 326, "Ом"},
-    {512, 525, "Мощность", 328, "Вт"},
-    {1024, 0, "Температура", 329, "град"},
-    {2048, 0, "Сила", 330, "Н"},
+    {4, text::kQuantityNameAcceleration, "Виброускорение", text::kUnitAcceleration, "м/c2"},
+    {2, text::kQuantityNameVelocity, "Виброскорость", text::kUnitVelocity, "мм/c"},
+    {1, text::kQuantityNameDisplacement, "Виброперемещение", text::kUnitDisplacement, "мкм"},
+    {16, text::kQuantityNameVoltage, "Напряжение", text::kUnitVoltage, "В"},
+    {32, text::kQuantityNameCurrent, "Ток", text::kUnitCurrent, "А"},
+    {64, text::kQuantityNameResistance, "Сопротивление", text::kUnitResistance, "Ом"},
+    {512, text::kQuantityNamePower, "Мощность", text::kUnitPower, "Вт"},
+    {1024, 0, "Температура", text::kUnitTemperature, "град"},
+    {2048, 0, "Сила", text::kUnitForce, "Н"},
     // Units without a name.
-    {256, 0, "", 327, "т"},
-    {4096, 0, "", 331, "дБ"},
+    {256, 0, "", text::kUnitMass, "т"},
+    {4096, 0, "", text::kUnitDecibel, "дБ"},
 };
 
 std::string TextOr(int id, const char* fallback) {
@@ -116,10 +117,10 @@ std::string QuantityUnit(std::uint32_t quantity, const ViewSettings& view) {
 
 std::string AxisUnit(std::uint32_t kind) {
     if (IsTimeDomain(kind)) {
-        return TextOr(302, "с");
+        return TextOr(text::kUnitSeconds, "с");
     }
     if (IsFrequencyDomain(kind)) {
-        return TextOr(303, "Гц");
+        return TextOr(text::kUnitHertz, "Гц");
     }
     return "?";
 }

@@ -4,14 +4,15 @@
 #include <ctime>
 #include <system_error>
 
+#include "archive/TextIds.hpp"
+#include "archive/kinds/plant/ProgDBLevel.hpp"
 #include "archive/node/ArchiveDialogs.hpp"
 #include "archive/node/FailOpenFile.hpp"
-#include "archive/kinds/plant/ProgDBLevel.hpp"
-#include "common/codec/DayCount.hpp"
-#include "common/io/Paths.hpp"
 #include "common/ProgramContext.hpp"
 #include "common/StringTable.hpp"
 #include "common/UiPort.hpp"
+#include "common/codec/DayCount.hpp"
+#include "common/io/Paths.hpp"
 
 namespace velmar::archive::kinds {
 
@@ -29,15 +30,15 @@ std::optional<fs::path> FindFileNoCase(const fs::path& directory, std::string_vi
 UnitFile ReadUnitFile(const fs::path& directory, std::string_view infName) {
     std::optional<fs::path> inf = FindFileNoCase(directory, infName);
     if (!inf) {
-        throw EFailOpenFile(common::LoadText(kTextNoFile));
+        throw EFailOpenFile(common::LoadText(text::kNoFile));
     }
     UnitFile unit{directory, *inf, common::IniFile(*inf), {}, 0, false};
     if (!unit.ini.Loaded()) {
-        throw EFailOpenFile(common::LoadText(kTextNoFile));
+        throw EFailOpenFile(common::LoadText(text::kNoFile));
     }
     unit.name = unit.ini.ReadString("Main", "Name", "?");
     if (unit.name == "?") {
-        throw EFailOpenFile(common::LoadText(kTextNoName));
+        throw EFailOpenFile(common::LoadText(text::kNoName));
     }
     unit.moment = ReadIniMoment(unit.ini);
     unit.readOnly = common::IsReadOnly(*inf);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "archive/TextIds.hpp"
 #include "archive/node/ArchiveContext.hpp"
 #include "archive/node/DBLevel.hpp"
 #include "common/io/IniFile.hpp"
@@ -20,12 +21,6 @@ namespace kinds {
 
 inline constexpr const char* kStationInf = "UNIT_D.INF";
 inline constexpr const char* kMachineInf = "UNIT_A.INF";
-
-// String-table ids the kinds show.
-inline constexpr int kTextNoFile = 106;
-inline constexpr int kTextNoName = 107;
-inline constexpr int kTextCantWriteReadOnly = 188;
-inline constexpr int kTextReadError = 702;
 
 // A station's or machine's INF file as read when its node is created.
 struct UnitFile {

@@ -4,16 +4,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/codec/Codepage.hpp"
+#include "archive/TextIds.hpp"
 #include "common/StringTable.hpp"
 #include "common/UiPort.hpp"
+#include "common/codec/Codepage.hpp"
 
 namespace velmar::archive {
 
 namespace {
-
-constexpr int kTextNameExists = 319;
-constexpr int kTextNameEmpty = 9418;
 
 // Code points of UTF-8 text; a byte that starts no valid sequence stands for itself.
 std::vector<std::uint32_t> CodePoints(std::string_view text) {
@@ -152,7 +150,7 @@ RenameResult TNamedDBLevel::Rename() {
                 break;
             }
             if (!IsAcceptableName(text)) {
-                ShowError(Context().ui, kTextNameEmpty);
+                ShowError(Context().ui, text::kNameEmpty);
                 offered = text;
                 continue;
             }
@@ -162,7 +160,7 @@ RenameResult TNamedDBLevel::Rename() {
                 }
                 break;
             }
-            ShowError(Context().ui, kTextNameExists);
+            ShowError(Context().ui, text::kNameExists);
             offered = text;
         }
     } catch (...) {

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "archive/TextIds.hpp"
 #include "common/ProgramContext.hpp"
 #include "common/StringTable.hpp"
+#include "common/TextIds.hpp"
 #include "common/UiPort.hpp"
 #include "common/Vocabulary.hpp"
 
@@ -14,8 +16,6 @@ namespace {
 
 constexpr std::size_t kMaxIconKeyLength = 15;
 constexpr int kBaseHelpContext = 23;
-constexpr int kTextShowInfo = 301;
-constexpr int kTextGridCaptionFirst = 304;
 
 }  // namespace
 
@@ -260,23 +260,16 @@ RefreshCode TDBLevel::ExecuteCommand(int& command) {
     const auto created = [this](int levelNumber) {
         return CreateChild(levelNumber) == CreateResult::Created ? RefreshCode::Children : RefreshCode::None;
     };
+    if ((command >= kCommandRenameFirst && command <= kCommandRenameLast) || command == kCommandRenameToo) {
+        return Rename() == RenameResult::Renamed ? RefreshCode::Self : RefreshCode::None;
+    }
+    if (command >= kCommandCreateStationFirst && command <= kCommandCreateStationLast) {
+        return created(command - kCommandCreateStationFirst + kLevelFirstStation);
+    }
     switch (command) {
-        case 1:
-        case 2:
-        case 3:
-        case 4:
-        case 5:
-        case 219:
-            return Rename() == RenameResult::Renamed ? RefreshCode::Self : RefreshCode::None;
-        case 21:
-        case 22:
-        case 23:
-        case 24:
-        case 25:
-            return created(command - 19);  // station levels 2 .. 6
-        case 26:
+        case kCommandCreateMachine:
             return created(10);  // a machine
-        case 27:
+        case kCommandCreateNothing:
             return created(0);
         case kCommandShowInfo1:
             ShowInfo(1);
@@ -290,7 +283,7 @@ RefreshCode TDBLevel::ExecuteCommand(int& command) {
 }
 
 void TDBLevel::FillCommandMenu(CommandMenu& menu) {
-    menu.SetCommand(kCommandShowInfo2, common::LoadText(kTextShowInfo));
+    menu.SetCommand(kCommandShowInfo2, common::LoadText(text::kShowInfo));
 }
 
 bool TDBLevel::ShowInfo(int infoNumber) {
@@ -316,7 +309,7 @@ int TDBLevel::HelpContext(int) const {
 std::array<std::string, 4> TDBLevel::GetGridCaptions(int maxLength) const {
     std::array<std::string, 4> captions;
     for (std::size_t i = 0; i < captions.size(); ++i) {
-        captions[i] = common::LoadText(kTextGridCaptionFirst + static_cast<int>(i));
+        captions[i] = common::LoadText(text::kGridVerticalPoints + static_cast<int>(i));
         if (maxLength > 0) {
             captions[i] = common::Utf8Prefix(captions[i], static_cast<std::size_t>(maxLength));
         }
@@ -659,14 +652,14 @@ std::string TDBLevel::GetXUnitText() const {
         case 2:
         case 128:
         case 512:
-            return common::LoadText(302);  // seconds
+            return common::LoadText(common::text::kUnitSeconds);
         case 4:
         case 8:
         case 16:
         case 32:
         case 64:
         case 256:
-            return common::LoadText(303);  // hertz
+            return common::LoadText(common::text::kUnitHertz);
         default:
             return "?";
     }

@@ -21,6 +21,7 @@
 
 #include "archive/node/ArchiveContext.hpp"
 #include "archive/node/ChildList.hpp"
+#include "archive/node/Commands.hpp"
 #include "archive/node/DataHeader.hpp"
 #include "archive/node/NodePtr.hpp"
 #include "archive/node/NodeView.hpp"
@@ -66,10 +67,6 @@ inline constexpr std::int32_t kStateBlue = 9;
 inline constexpr int kPromptRename = 1;
 inline constexpr int kPromptName = 2;
 inline constexpr int kPromptDelete = 3;
-
-// Command numbers the base node handles.
-inline constexpr int kCommandShowInfo1 = 62;
-inline constexpr int kCommandShowInfo2 = 63;
 
 // Largest number of points a buffer may be given (a guard against damaged counts, not a product limit).
 inline constexpr std::int32_t kMaxDataPoints = std::int32_t{1} << 26;

@@ -13,18 +13,19 @@ TMenuManager::TMenuManager() {
 
 void TMenuManager::ReadSwitches(const common::IniFile& mainIni) {
     enabled_.set();
-    for (int command = 0; command < kCommandCount; ++command) {
+    for (int command = 0; command < archive::kCommandCount; ++command) {
         const std::string key = "Enabled" + std::to_string(command);
         enabled_[static_cast<std::size_t>(command)] = mainIni.ReadBool("ProgramFunctions", key, true);
     }
 }
 
 bool TMenuManager::IsCommandEnabled(int command) const {
-    return command >= 0 && command < kCommandCount && enabled_.test(static_cast<std::size_t>(command));
+    return command >= 0 && command < archive::kCommandCount &&
+           enabled_.test(static_cast<std::size_t>(command));
 }
 
 void TMenuManager::SetCommandEnabled(int command, bool enabled) {
-    if (command >= 0 && command < kCommandCount) {
+    if (command >= 0 && command < archive::kCommandCount) {
         enabled_[static_cast<std::size_t>(command)] = enabled;
     }
 }
@@ -86,7 +87,8 @@ std::array<ButtonPlan, kBrowserButtonCount> PlanBrowserButtons(
 }
 
 bool IsBrowserDeleteCommand(int command) {
-    return (command >= 41 && command <= 51) || command == 54 || command == 218;
+    return (command >= archive::kCommandDeleteFirst && command <= archive::kCommandDeleteLast) ||
+           command == archive::kCommandDeleteRunUp || command == archive::kCommandDeleteOther;
 }
 
 }  // namespace velmar::ui

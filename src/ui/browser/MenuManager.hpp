@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "archive/node/Commands.hpp"
 #include "archive/node/DBLevel.hpp"
+#include "ui/kit/TextIds.hpp"
 
 namespace velmar::common {
 class IniFile;
@@ -28,8 +30,6 @@ class ICommandItems {
 
 class TMenuManager {
   public:
-    static constexpr int kCommandCount = 256;
-
     // Every command enabled.
     TMenuManager();
 
@@ -49,7 +49,7 @@ class TMenuManager {
     std::vector<archive::MenuCommand> VisibleCommands(const archive::CommandMenu& menu) const;
 
   private:
-    std::bitset<kCommandCount> enabled_;
+    std::bitset<archive::kCommandCount> enabled_;
 };
 
 // The six command buttons of the browser, left to right.
@@ -67,12 +67,18 @@ struct BrowserButtonInfo {
 };
 
 inline constexpr std::array<BrowserButtonInfo, kBrowserButtonCount> kBrowserButtons = {{
-    {BrowserButton::Edit, "SpeedButtonEdit", "EditPopupMenu", 1, 14, 205, "TB_EDIT"},
-    {BrowserButton::New, "SpeedButtonNew", "NewPopupMenu", 21, 33, 206, "TB_NEW"},
-    {BrowserButton::Delete, "SpeedButtonDelete", "DeletePopupMenu", 41, 54, 207, "TB_DELETE"},
-    {BrowserButton::View, "SpeedButtonView", "ViewPopupMenu", 61, 77, 208, "TB_VIEW"},
-    {BrowserButton::ReadDac, "SpeedButtonReadDAC", "ReadDACPopupMenu", 81, 89, 209, "TB_READDAC"},
-    {BrowserButton::Diag, "SpeedButtonDiag", "DiagPopupMenu", 101, 111, 210, "TB_DIAG"},
+    {BrowserButton::Edit, "SpeedButtonEdit", "EditPopupMenu", archive::kEditCommands.first,
+     archive::kEditCommands.last, text::kBrowserEdit, "TB_EDIT"},
+    {BrowserButton::New, "SpeedButtonNew", "NewPopupMenu", archive::kNewCommands.first,
+     archive::kNewCommands.last, text::kBrowserNew, "TB_NEW"},
+    {BrowserButton::Delete, "SpeedButtonDelete", "DeletePopupMenu", archive::kDeleteCommands.first,
+     archive::kDeleteCommands.last, text::kDelete, "TB_DELETE"},
+    {BrowserButton::View, "SpeedButtonView", "ViewPopupMenu", archive::kViewCommands.first,
+     archive::kViewCommands.last, text::kBrowserView, "TB_VIEW"},
+    {BrowserButton::ReadDac, "SpeedButtonReadDAC", "ReadDACPopupMenu", archive::kReadInstrumentCommands.first,
+     archive::kReadInstrumentCommands.last, text::kBrowserReadInstrument, "TB_READDAC"},
+    {BrowserButton::Diag, "SpeedButtonDiag", "DiagPopupMenu", archive::kDiagnosticCommands.first,
+     archive::kDiagnosticCommands.last, text::kBrowserDiagnostics, "TB_DIAG"},
 }};
 
 // The button whose menu holds `command`; none for commands outside the six ranges (they live in the tree's
@@ -94,7 +100,9 @@ std::array<ButtonPlan, kBrowserButtonCount> PlanBrowserButtons(
 
 // Commands that the browser runs as "delete the selected node" instead of handing them to the node.
 bool IsBrowserDeleteCommand(int command);
-inline constexpr int kCommandOpen = 0;
-inline constexpr int kCommandViewSignals = 61;
+
+// The window layer refers to these two often enough to name them without the archive's namespace.
+using archive::kCommandOpen;
+using archive::kCommandViewSignals;
 
 }  // namespace velmar::ui

@@ -22,11 +22,6 @@ using archive::TDBLevel;
 
 namespace {
 
-constexpr int kTextCaption = 204;
-constexpr int kTextMark = 202;
-constexpr int kTextUnmark = 201;
-constexpr int kTextClearMarks = 211;
-constexpr int kTextTooManyWindows = 203;
 constexpr int kButtonTagBase = 2000000;
 constexpr int kHintDurationMs = 60000;
 
@@ -48,7 +43,7 @@ TSelAnythingForm::TSelAnythingForm(TDBLevel& root, IBrowserHost& host, const TMe
                                    IconStore& icons, common::UiPort& ui, QWidget* parent)
     : QWidget(parent), root_(root), host_(host), menuManager_(menuManager), icons_(icons), ui_(ui) {
     setObjectName(QStringLiteral("SelAnythingForm"));
-    setWindowTitle(Text(kTextCaption));
+    setWindowTitle(Text(text::kBrowserCaption));
     setWindowIcon(icons_.ActionIcon("TB_TREE"));
 
     auto* layout = new QVBoxLayout(this);
@@ -95,9 +90,9 @@ TSelAnythingForm::TSelAnythingForm(TDBLevel& root, IBrowserHost& host, const TMe
 
     treePopupMenu_ = new QMenu(this);
     treePopupMenu_->setObjectName(QStringLiteral("TreePopupMenu"));
-    popupMark_ = new QAction(Text(kTextMark), this);
+    popupMark_ = new QAction(Text(text::kMark), this);
     popupMark_->setObjectName(QStringLiteral("PopupMark"));
-    popupClearMark_ = new QAction(Text(kTextClearMarks), this);
+    popupClearMark_ = new QAction(Text(text::kClearMarks), this);
     popupClearMark_->setObjectName(QStringLiteral("PopupClearMark"));
     connect(popupMark_, &QAction::triggered, this, [this] { ToggleMark(); });
     connect(popupClearMark_, &QAction::triggered, this, [this] { ClearAllMarks(); });
@@ -282,7 +277,7 @@ void TSelAnythingForm::ApplyButtonPlans() {
 void TSelAnythingForm::UpdateMarkItem(TDBLevel* node) {
     const bool markable = node != nullptr && (node->GetFlags() & archive::kFlagMarkable) != 0;
     popupMark_->setEnabled(markable);
-    popupMark_->setText(Text(node != nullptr && node->IsMarked() ? kTextUnmark : kTextMark));
+    popupMark_->setText(Text(node != nullptr && node->IsMarked() ? text::kUnmark : text::kMark));
 }
 
 void TSelAnythingForm::RunCommand(int command) {
@@ -326,7 +321,7 @@ void TSelAnythingForm::DeleteSelected() {
 void TSelAnythingForm::ViewSelected() {
     const ViewWalk walk = CollectViewNodes(root_, SelectedNode());
     if (walk.nodes.size() > kViewConfirmAbove) {
-        const int answer = ui_.MessageDialog(UiText(kTextTooManyWindows), common::DialogType::Confirmation,
+        const int answer = ui_.MessageDialog(UiText(text::kTooManyWindows), common::DialogType::Confirmation,
                                              common::kButtonYes | common::kButtonNo);
         if (answer != common::kResultYes) {
             return;

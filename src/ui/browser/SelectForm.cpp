@@ -11,12 +11,7 @@ namespace velmar::ui {
 
 using archive::TDBLevel;
 
-namespace {
-
-constexpr int kTextOk = 90;
-constexpr int kTextCancel = 91;
-
-}  // namespace
+namespace {}  // namespace
 
 TSelectForm::TSelectForm(TDBLevel& root, IconStore& icons, const SelectRequest& request, QWidget* parent)
     : QDialog(parent), request_(request) {
@@ -37,8 +32,8 @@ TSelectForm::TSelectForm(TDBLevel& root, IconStore& icons, const SelectRequest& 
     layout->addWidget(tree_, 1);
 
     auto* buttons = new QDialogButtonBox(this);
-    ok_ = buttons->addButton(Text(kTextOk), QDialogButtonBox::AcceptRole);
-    buttons->addButton(Text(kTextCancel), QDialogButtonBox::RejectRole);
+    ok_ = buttons->addButton(Text(text::kOk), QDialogButtonBox::AcceptRole);
+    buttons->addButton(Text(text::kCancel), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

@@ -5,20 +5,16 @@
 
 #include "archive/kinds/attached/NameSetDBLevel.hpp"
 #include "archive/kinds/plant/ProgDBLevel.hpp"
-#include "common/io/AtomicFile.hpp"
-#include "common/codec/Codepage.hpp"
 #include "common/ExpertSystem.hpp"
+#include "common/codec/Codepage.hpp"
+#include "common/io/AtomicFile.hpp"
 #include "common/io/IniFile.hpp"
 #include "common/io/Paths.hpp"
+#include "ui/kit/TextIds.hpp"
 
 namespace velmar::ui {
 
 namespace {
-
-constexpr int kTextEmptyFullName = 9413;
-constexpr int kTextEmptyShortName = 9414;
-constexpr int kTextDuplicateFullName = 9415;
-constexpr int kTextDuplicateShortName = 9416;
 
 void WriteEntry(common::IniFile& ini, int number, const NameEntry& entry, bool point, bool node) {
     const std::string section = std::to_string(number);
@@ -62,13 +58,13 @@ EntryProblem NameSetModel::CheckEntry(const std::vector<NameEntry>& siblings, co
 int NameSetModel::MessageIdOf(EntryProblem problem) {
     switch (problem) {
         case EntryProblem::EmptyFullName:
-            return kTextEmptyFullName;
+            return text::kEmptyFullName;
         case EntryProblem::EmptyShortName:
-            return kTextEmptyShortName;
+            return text::kEmptyShortName;
         case EntryProblem::DuplicateFullName:
-            return kTextDuplicateFullName;
+            return text::kDuplicateFullName;
         case EntryProblem::DuplicateShortName:
-            return kTextDuplicateShortName;
+            return text::kDuplicateShortName;
         case EntryProblem::None:
             break;
     }

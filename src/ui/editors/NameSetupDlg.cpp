@@ -13,6 +13,7 @@
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
+#include "archive/TextIds.hpp"
 #include "archive/kinds/plant/ProgDBLevel.hpp"
 #include "common/StringTable.hpp"
 #include "common/UiPort.hpp"
@@ -21,16 +22,6 @@
 namespace velmar::ui {
 
 namespace {
-
-constexpr int kTextOk = 90;
-constexpr int kTextCancel = 91;
-constexpr int kTextDelete = 207;
-constexpr int kTextAdd = 806;
-constexpr int kTextEdit = 808;
-constexpr int kTextDeleteQuestion = 9417;
-constexpr int kTextEmptyName = 9418;
-constexpr int kTextEmptyFileName = 9419;
-constexpr int kTextFileExists = 9420;
 
 constexpr int kPointRole = Qt::UserRole;
 constexpr int kDirectionRole = Qt::UserRole + 1;
@@ -74,8 +65,8 @@ TDlgEditNames::TDlgEditNames(const NameEntry& entry, bool chooseKind, Kind kind,
     form->addRow(Text(text::kShortName), editShort_);
     layout->addLayout(form);
     auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(Text(kTextOk), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(Text(kTextCancel), QDialogButtonBox::RejectRole);
+    buttons->addButton(Text(text::kOk), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(Text(text::kCancel), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &TDlgEditNames::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
@@ -120,9 +111,9 @@ TNameSetupDlg::TNameSetupDlg(archive::TProgDBLevel& root, common::UiPort& ui, QW
     tree_->setHeaderHidden(true);
     middle->addWidget(tree_, 1);
     auto* side = new QVBoxLayout();
-    addButton_ = new QPushButton(Text(kTextAdd), this);
-    editButton_ = new QPushButton(Text(kTextEdit), this);
-    deleteButton_ = new QPushButton(Text(kTextDelete), this);
+    addButton_ = new QPushButton(Text(text::kAdd), this);
+    editButton_ = new QPushButton(Text(text::kEdit), this);
+    deleteButton_ = new QPushButton(Text(text::kDelete), this);
     side->addWidget(addButton_);
     side->addWidget(editButton_);
     side->addWidget(deleteButton_);
@@ -138,7 +129,7 @@ TNameSetupDlg::TNameSetupDlg(archive::TProgDBLevel& root, common::UiPort& ui, QW
 
     auto* buttons = new QDialogButtonBox(this);
     writeButton_ = buttons->addButton(Text(text::kWrite), QDialogButtonBox::AcceptRole);
-    buttons->addButton(Text(kTextCancel), QDialogButtonBox::RejectRole);
+    buttons->addButton(Text(text::kCancel), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { WriteSet(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
@@ -323,7 +314,7 @@ void TNameSetupDlg::DeleteEntry() {
     if (at.point < 0 && at.freeChannel < 0) {
         return;
     }
-    if (ui_.MessageDialog(UiText(kTextDeleteQuestion), common::DialogType::Confirmation,
+    if (ui_.MessageDialog(UiText(text::kDeleteNameQuestion), common::DialogType::Confirmation,
                           common::kButtonYes | common::kButtonNo) != common::kResultYes) {
         return;
     }
@@ -344,14 +335,14 @@ bool TNameSetupDlg::WriteSet() {
     const std::string fileName = StdStr(editFileName_->text());
     switch (NameSetModel::CheckSave(name, fileName, root_.PassportDirectory())) {
         case SaveProblem::EmptyName:
-            return Complain(kTextEmptyName);
+            return Complain(archive::text::kNameEmpty);
         case SaveProblem::EmptyFileName:
-            return Complain(kTextEmptyFileName);
+            return Complain(archive::text::kFileNameEmpty);
         case SaveProblem::BadFileName:
             return Complain(text::kBadFileName);
         case SaveProblem::FileExists:
             ui_.MessageDialog(
-                common::FormatText(kTextFileExists, {NameSetModel::NormalizedFileName(fileName)}),
+                common::FormatText(text::kFileNameExists, {NameSetModel::NormalizedFileName(fileName)}),
                 common::DialogType::Warning, common::kButtonOk);
             return false;
         case SaveProblem::None:

@@ -13,23 +13,14 @@
 #include <QVBoxLayout>
 
 #include "archive/kinds/plant/StantionDBLevel.hpp"
-#include "ui/kit/IconStore.hpp"
 #include "ui/editors/MachineChoices.hpp"
+#include "ui/kit/IconStore.hpp"
 #include "ui/kit/QtText.hpp"
 
 namespace velmar::ui {
 
 namespace {
 
-constexpr int kTextOk = 90;
-constexpr int kTextCancel = 91;
-constexpr int kTextGroups = 801;
-constexpr int kTextPassport = 802;
-constexpr int kTextName = 803;
-constexpr int kTextDirectory = 804;
-constexpr int kTextNameSets = 805;
-constexpr int kTextAdd = 806;
-constexpr int kTextEditPassport = 808;
 constexpr int kPassportRole = Qt::UserRole;
 
 QString Trimmed(const std::string& text) {
@@ -47,7 +38,7 @@ TNewAgregatDlg::TNewAgregatDlg(const archive::MachineDialogRequest& request,
 
     auto* layout = new QVBoxLayout(this);
     auto* lists = new QGridLayout();
-    lists->addWidget(new QLabel(Text(kTextGroups), this), 0, 0);
+    lists->addWidget(new QLabel(Text(text::kEquipmentGroups), this), 0, 0);
     lists->addWidget(new QLabel(Text(text::kMachineBrand), this), 0, 1);
     groupList_ = new QListWidget(this);
     groupList_->setObjectName(QStringLiteral("GroupListBox"));
@@ -56,7 +47,7 @@ TNewAgregatDlg::TNewAgregatDlg(const archive::MachineDialogRequest& request,
     lists->addWidget(groupList_, 1, 0);
     lists->addWidget(markList_, 1, 1);
 
-    auto* passportBox = new QGroupBox(Text(kTextPassport), this);
+    auto* passportBox = new QGroupBox(Text(text::kPassport), this);
     auto* passportLayout = new QVBoxLayout(passportBox);
     pspImage_ = new QLabel(passportBox);
     pspImage_->setObjectName(QStringLiteral("PspImage"));
@@ -64,7 +55,7 @@ TNewAgregatDlg::TNewAgregatDlg(const archive::MachineDialogRequest& request,
     pspImage_->setMinimumSize(120, 96);
     pspImage_->setPixmap(icons.Picture("AGR", 72));
     pspImage_->setToolTip(Text(text::kPassportPicture));
-    auto* editPassport = new QPushButton(Text(kTextEditPassport), passportBox);
+    auto* editPassport = new QPushButton(Text(text::kEdit), passportBox);
     // The passport editor is not part of this program yet.
     editPassport->setEnabled(false);
     passportLayout->addWidget(pspImage_, 1);
@@ -82,11 +73,11 @@ TNewAgregatDlg::TNewAgregatDlg(const archive::MachineDialogRequest& request,
     }
     dirEdit_ = new QLineEdit(this);
     dirEdit_->setObjectName(QStringLiteral("DirEdit"));
-    form->addRow(Text(kTextName), nameEdit_);
-    form->addRow(Text(kTextDirectory), dirEdit_);
+    form->addRow(Text(text::kTechIndex), nameEdit_);
+    form->addRow(Text(text::kMachineDirectory), dirEdit_);
     layout->addLayout(form);
 
-    auto* nameSetBox = new QGroupBox(Text(kTextNameSets), this);
+    auto* nameSetBox = new QGroupBox(Text(text::kSignalNames), this);
     auto* nameSetLayout = new QHBoxLayout(nameSetBox);
     nameFileCombo_ = new QComboBox(nameSetBox);
     nameFileCombo_->setObjectName(QStringLiteral("ComboBoxNameFile"));
@@ -94,7 +85,7 @@ TNewAgregatDlg::TNewAgregatDlg(const archive::MachineDialogRequest& request,
     for (const archive::NameSetChoice& set : request.nameSets) {
         nameFileCombo_->addItem(QStr(set.name), QStr(set.fileName));
     }
-    addNameButton_ = new QPushButton(Text(kTextAdd), nameSetBox);
+    addNameButton_ = new QPushButton(Text(text::kAdd), nameSetBox);
     addNameButton_->setObjectName(QStringLiteral("BitBtnAddName"));
     addNameButton_->setEnabled(static_cast<bool>(addNameSet_));
     nameSetLayout->addWidget(nameFileCombo_, 1);
@@ -102,8 +93,8 @@ TNewAgregatDlg::TNewAgregatDlg(const archive::MachineDialogRequest& request,
     layout->addWidget(nameSetBox);
 
     auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(Text(kTextOk), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(Text(kTextCancel), QDialogButtonBox::RejectRole);
+    buttons->addButton(Text(text::kOk), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(Text(text::kCancel), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

@@ -11,13 +11,7 @@
 
 namespace velmar::ui {
 
-namespace {
-
-constexpr int kTextOk = 90;
-constexpr int kTextCancel = 91;
-constexpr int kTextHelp = 92;
-
-}  // namespace
+namespace {}  // namespace
 
 TNewStantionDlg::TNewStantionDlg(const archive::StationDialogRequest& request,
                                  const archive::StationAnswers& offered, QWidget* parent)
@@ -38,9 +32,9 @@ TNewStantionDlg::TNewStantionDlg(const archive::StationDialogRequest& request,
     layout->addLayout(form);
 
     auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(Text(kTextOk), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(Text(kTextCancel), QDialogButtonBox::RejectRole);
-    buttons->addButton(Text(kTextHelp), QDialogButtonBox::HelpRole);
+    buttons->addButton(Text(text::kOk), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(Text(text::kCancel), QDialogButtonBox::RejectRole);
+    buttons->addButton(Text(text::kHelp), QDialogButtonBox::HelpRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(buttons, &QDialogButtonBox::helpRequested, this, [this] {

@@ -14,10 +14,6 @@ namespace velmar::ui {
 
 namespace {
 
-constexpr int kTextOk = 90;
-constexpr int kTextCancel = 91;
-constexpr int kTextHelp = 92;
-
 QMessageBox::Icon IconOf(common::DialogType type) {
     switch (type) {
         case common::DialogType::Warning:
@@ -67,9 +63,9 @@ int QtUiPort::MessageDialog(const std::string& message, common::DialogType type,
     const Choice choices[] = {
         {common::kButtonYes, QMessageBox::Yes, text::kYes, common::kResultYes},
         {common::kButtonNo, QMessageBox::No, text::kNo, common::kResultNo},
-        {common::kButtonOk, QMessageBox::Ok, kTextOk, common::kResultOk},
-        {common::kButtonCancel, QMessageBox::Cancel, kTextCancel, common::kResultCancel},
-        {common::kButtonHelp, QMessageBox::Help, kTextHelp, common::kResultNone},
+        {common::kButtonOk, QMessageBox::Ok, text::kOk, common::kResultOk},
+        {common::kButtonCancel, QMessageBox::Cancel, text::kCancel, common::kResultCancel},
+        {common::kButtonHelp, QMessageBox::Help, text::kHelp, common::kResultNone},
     };
     if ((buttons & (common::kButtonYes | common::kButtonNo | common::kButtonOk | common::kButtonCancel)) ==
         0) {
@@ -102,8 +98,8 @@ bool QtUiPort::EditText(const std::string& caption, const std::string& prompt, s
     dialog.setWindowTitle(QStr(caption.empty() ? prompt : caption));
     dialog.setLabelText(QStr(prompt));
     dialog.setTextValue(QStr(edited));
-    dialog.setOkButtonText(Text(kTextOk));
-    dialog.setCancelButtonText(Text(kTextCancel));
+    dialog.setOkButtonText(Text(text::kOk));
+    dialog.setCancelButtonText(Text(text::kCancel));
     dialog.resize(std::max(dialog.sizeHint().width(), 420), dialog.sizeHint().height());
     if (dialog.exec() != QDialog::Accepted) {
         return false;
@@ -125,8 +121,8 @@ int QtUiPort::ChooseFromList(const std::string& caption, const std::vector<std::
     dialog.setLabelText(QStr(caption));
     dialog.setComboBoxItems(list);
     dialog.setComboBoxEditable(false);
-    dialog.setOkButtonText(Text(kTextOk));
-    dialog.setCancelButtonText(Text(kTextCancel));
+    dialog.setOkButtonText(Text(text::kOk));
+    dialog.setCancelButtonText(Text(text::kCancel));
     if (dialog.exec() != QDialog::Accepted) {
         return -1;
     }
@@ -137,7 +133,7 @@ bool QtUiPort::Progress(const std::string& what, double fraction) {
     if (!progress_) {
         progress_ = std::make_unique<QProgressDialog>(parent_);
         progress_->setRange(0, 1000);
-        progress_->setCancelButtonText(Text(kTextCancel));
+        progress_->setCancelButtonText(Text(text::kCancel));
         progress_->setWindowModality(Qt::WindowModal);
         progress_->setMinimumDuration(300);
         progress_->setAutoClose(false);

@@ -11,10 +11,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "archive/TextIds.hpp"
 #include "archive/node/FailOpenFile.hpp"
 #include "common/ExpertSystem.hpp"
-#include "common/io/IniFile.hpp"
 #include "common/StringTable.hpp"
+#include "common/io/IniFile.hpp"
 
 namespace velmar::archive {
 
@@ -22,8 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kTextNoNameFile = 149;
-constexpr int kTextBadNameFile = 150;
 // The most entries with the longest names come to about 150 KB. A larger file is no name set, and read whole
 // it would tie up many times its size in parsed lines.
 constexpr std::size_t kMaxFileSize = std::size_t{1} << 20;
@@ -97,16 +96,16 @@ std::unordered_map<std::string, std::string_view> SectionsByName(std::string_vie
 std::string ReadSetName(const fs::path& file) {
     const std::optional<std::string> bytes = ReadBounded(file);
     if (!bytes) {
-        throw EFailOpenFile(common::LoadText(kTextNoNameFile));
+        throw EFailOpenFile(common::LoadText(text::kNoNameFile));
     }
     if (bytes->size() > kMaxFileSize) {
-        throw EFailOpenFile(common::LoadText(kTextBadNameFile));
+        throw EFailOpenFile(common::LoadText(text::kBadNameFile));
     }
     const common::IniFile ini = common::IniFile::FromBytes(*bytes, file);
     std::string name =
         common::Utf8Prefix(ini.ReadString("Title", "Name", ""), TNameSetDBLevel::kMaxNameLength);
     if (name.empty()) {
-        throw EFailOpenFile(common::LoadText(kTextBadNameFile));
+        throw EFailOpenFile(common::LoadText(text::kBadNameFile));
     }
     return name;
 }

@@ -4,13 +4,14 @@
 #include <cstring>
 #include <fstream>
 
-#include "archive/node/FailOpenFile.hpp"
+#include "archive/TextIds.hpp"
 #include "archive/kinds/plant/ProgDBLevel.hpp"
-#include "common/codec/Codepage.hpp"
+#include "archive/node/FailOpenFile.hpp"
 #include "common/ExpertSystem.hpp"
-#include "common/io/IniFile.hpp"
-#include "common/codec/Real48.hpp"
 #include "common/StringTable.hpp"
+#include "common/codec/Codepage.hpp"
+#include "common/codec/Real48.hpp"
+#include "common/io/IniFile.hpp"
 
 namespace velmar::archive {
 
@@ -18,7 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kTextNoPassport = 119;
 constexpr char kBinarySignature[] = {'P', 'S', 'P', '\\'};
 constexpr std::size_t kNameOffset = 60;
 constexpr std::size_t kNameSize = 20;
@@ -93,14 +93,14 @@ struct TPspDBLevel::Contents {
 TPspDBLevel::Contents TPspDBLevel::ReadContents(const fs::path& file) {
     const std::optional<std::string> start = ReadPrefix(file, kBinaryHeaderSize);
     if (!start) {
-        throw EFailOpenFile(common::LoadText(kTextNoPassport));
+        throw EFailOpenFile(common::LoadText(text::kNoPassport));
     }
     Contents contents;
     if (start->size() >= sizeof kBinarySignature &&
         std::memcmp(start->data(), kBinarySignature, sizeof kBinarySignature) == 0) {
         const std::optional<std::string> all = ReadPrefix(file, kBinaryReach);
         if (!all || all->size() < kBinaryHeaderSize) {
-            throw EFailOpenFile(common::LoadText(kTextNoPassport));
+            throw EFailOpenFile(common::LoadText(text::kNoPassport));
         }
         contents.form = Form::Binary;
         contents.bytes.assign(all->begin(), all->end());
@@ -117,14 +117,14 @@ TPspDBLevel::Contents TPspDBLevel::ReadContents(const fs::path& file) {
 
     const std::optional<std::string> text = ReadPrefix(file, kMaxIniSize + 1);
     if (!text || text->size() > kMaxIniSize) {
-        throw EFailOpenFile(common::LoadText(kTextNoPassport));
+        throw EFailOpenFile(common::LoadText(text::kNoPassport));
     }
     const common::IniFile ini = common::IniFile::FromBytes(*text, file);
     const std::string name = ini.ReadString(kSectionDesign, "Наименование", "");
     const std::string brand = ini.ReadString(kSectionDesign, "Марка", "");
     // A file that names no machine type is no passport (a stray or damaged file in PSP).
     if (name.empty() && brand.empty()) {
-        throw EFailOpenFile(common::LoadText(kTextNoPassport));
+        throw EFailOpenFile(common::LoadText(text::kNoPassport));
     }
     contents.name = brand.empty() ? name : name + " " + brand;
     contents.pointCount =

@@ -2,8 +2,9 @@
 
 #include <stdexcept>
 
-#include "archive/kinds/KindSupport.hpp"
+#include "archive/TextIds.hpp"
 #include "archive/files/ZamerFile.hpp"
+#include "archive/kinds/KindSupport.hpp"
 #include "common/StringTable.hpp"
 
 namespace velmar::archive {
@@ -27,14 +28,14 @@ void TNaprDBLevel::AcquireBuffer() {
     file.Hold();
     const std::int64_t size = file.ChannelDataSize(ChannelNumber());
     if (size < 0) {
-        throw EFailOpenFile(common::LoadText(kinds::kTextReadError));
+        throw EFailOpenFile(common::LoadText(text::kReadError));
     }
     std::span<double> values;
     try {
         values = ReplaceBuffer(static_cast<std::size_t>(size) / sizeof(double));
     } catch (const std::length_error&) {
         FreeData();
-        throw EFailOpenFile(common::LoadText(kinds::kTextReadError));
+        throw EFailOpenFile(common::LoadText(text::kReadError));
     }
     std::int64_t read = 0;
     if (!values.empty()) {
@@ -42,7 +43,7 @@ void TNaprDBLevel::AcquireBuffer() {
         if (read < 0) {
             // No buffer rather than one of zeros that would pass for a measured signal.
             FreeData();
-            throw EFailOpenFile(common::LoadText(kinds::kTextReadError));
+            throw EFailOpenFile(common::LoadText(text::kReadError));
         }
     }
     file.Release();

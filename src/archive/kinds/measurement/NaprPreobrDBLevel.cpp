@@ -4,11 +4,12 @@
 #include <climits>
 #include <cstring>
 
+#include "archive/TextIds.hpp"
+#include "archive/files/ZamerFile.hpp"
 #include "archive/kinds/KindSupport.hpp"
 #include "archive/kinds/measurement/ZamerDBLevel.hpp"
-#include "archive/files/ZamerFile.hpp"
-#include "common/codec/DayCount.hpp"
 #include "common/StringTable.hpp"
+#include "common/codec/DayCount.hpp"
 
 namespace velmar::archive {
 
@@ -16,12 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kTextBadMarker = 193;
-constexpr int kTextViewSignals = 110;
-constexpr int kTextViewRms = 156;
-constexpr int kCommandOpen = 0;
-constexpr int kCommandViewSignals = 61;
-constexpr int kCommandViewRms = 62;
 constexpr std::int32_t kKindHarmonics = 64;
 
 std::string DirectionName(const TDBLevel* parent, const DirectionRef& ref) {
@@ -131,7 +126,7 @@ void TNaprPreobrDBLevel::ReadChannel(TZamerFile& file) {
     }
     if (ref_.direction == 0) {
         if (ref_.marker < 1 || ref_.marker > markers) {
-            throw EFailOpenFile(common::LoadText(kTextBadMarker));
+            throw EFailOpenFile(common::LoadText(text::kBadMarker));
         }
         channel_ = regular + ref_.marker;
     } else {
@@ -200,9 +195,9 @@ void TNaprPreobrDBLevel::FillCommandMenu(CommandMenu& menu) {
     if (!inUse_) {
         return;
     }
-    menu.SetCommand(kCommandViewSignals, common::LoadText(kTextViewSignals));
+    menu.SetCommand(kCommandViewSignals, common::LoadText(text::kViewSignals));
     if (HasProgram(1)) {
-        menu.SetCommand(kCommandViewRms, common::LoadText(kTextViewRms));
+        menu.SetCommand(kCommandShowInfo1, common::LoadText(text::kViewRms));
     }
 }
 

@@ -1,10 +1,11 @@
 #include "archive/kinds/measurement/PointDBLevel.hpp"
 
-#include "archive/kinds/plant/AgregatDBLevel.hpp"
-#include "archive/node/ArchiveDialogs.hpp"
+#include "archive/TextIds.hpp"
+#include "archive/files/ZamerFile.hpp"
 #include "archive/kinds/KindSupport.hpp"
 #include "archive/kinds/measurement/NaprDBLevel.hpp"
-#include "archive/files/ZamerFile.hpp"
+#include "archive/kinds/plant/AgregatDBLevel.hpp"
+#include "archive/node/ArchiveDialogs.hpp"
 #include "common/StringTable.hpp"
 
 namespace velmar::archive {
@@ -12,13 +13,6 @@ namespace velmar::archive {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kTextViewSignals = 110;
-constexpr int kTextViewRms = 156;
-constexpr int kTextDiagnoseSelvane = 162;
-constexpr int kCommandViewSignals = 61;
-constexpr int kCommandViewRms = 62;
-constexpr int kCommandDiagnoseSelvane = 104;
 
 std::string PointName(const TDBLevel* parent, int point) {
     return parent != nullptr ? parent->GetPointDirectionName(point, -1, 9) : std::string();
@@ -83,12 +77,12 @@ std::string TPointDBLevel::GetLevelName(int levelNumber) const {
 
 void TPointDBLevel::FillCommandMenu(CommandMenu& menu) {
     TFileDBLevel::FillCommandMenu(menu);
-    menu.SetCommand(kCommandViewSignals, common::LoadText(kTextViewSignals));
+    menu.SetCommand(kCommandViewSignals, common::LoadText(text::kViewSignals));
     if (HasProgram(1)) {
-        menu.SetCommand(kCommandViewRms, common::LoadText(kTextViewRms));
+        menu.SetCommand(kCommandShowInfo1, common::LoadText(text::kViewRms));
     }
     if (HasProgram(2)) {
-        menu.SetCommand(kCommandDiagnoseSelvane, common::LoadText(kTextDiagnoseSelvane));
+        menu.SetCommand(kCommandDiagnoseSelvane, common::LoadText(text::kDiagnoseSelvane));
     }
 }
 

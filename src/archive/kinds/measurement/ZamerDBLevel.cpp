@@ -3,40 +3,23 @@
 #include <algorithm>
 #include <cstring>
 
-#include "archive/kinds/plant/AgregatDBLevel.hpp"
-#include "archive/node/ArchiveDialogs.hpp"
+#include "archive/TextIds.hpp"
+#include "archive/files/ZamerFile.hpp"
 #include "archive/kinds/KindSupport.hpp"
+#include "archive/kinds/attached/PspDBLevel.hpp"
 #include "archive/kinds/measurement/NaprDBLevel.hpp"
 #include "archive/kinds/measurement/PointDBLevel.hpp"
-#include "archive/kinds/attached/PspDBLevel.hpp"
-#include "archive/files/ZamerFile.hpp"
+#include "archive/kinds/plant/AgregatDBLevel.hpp"
+#include "archive/node/ArchiveDialogs.hpp"
+#include "common/StringTable.hpp"
 #include "common/codec/DayCount.hpp"
 #include "common/codec/Real48.hpp"
-#include "common/StringTable.hpp"
 
 namespace velmar::archive {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kTextName = 151;
-constexpr int kTextDeleteQuestion = 152;
-constexpr int kTextDelete = 153;
-constexpr int kTextEditTechParams = 154;
-constexpr int kTextDiagnose = 155;
-constexpr int kTextViewRms = 156;
-constexpr int kTextViewSignals = 110;
-constexpr int kTextLongNote = 189;
-
-constexpr int kCommandOpen = 0;
-constexpr int kCommandEditTechParams = 10;
-constexpr int kCommandLongNote = 12;
-constexpr int kCommandDelete = 48;
-constexpr int kCommandViewSignals = 61;
-constexpr int kCommandViewRms = 62;
-constexpr int kCommandDiagnose = 101;
-constexpr int kCommandEditTechParamsToo = 219;
 
 double MomentOf(const ZamerHeader& header) {
     double moment = 0;
@@ -66,8 +49,8 @@ TZamerDBLevel::Contents TZamerDBLevel::ReadContents(const fs::path& path) {
     Contents contents;
     const ZamerHeader header = file.GetHeader();
     contents.moment = MomentOf(header);
-    contents.name = common::FormatText(
-        kTextName, {common::FormatIniDate(contents.moment), common::FormatIniTime(contents.moment)});
+    contents.name = common::FormatText(text::kMeasurementName, {common::FormatIniDate(contents.moment),
+                                                                common::FormatIniTime(contents.moment)});
     contents.readOnly = file.IsReadOnly();
     contents.version = file.Version();
     contents.params = file.GetParams();
@@ -152,16 +135,16 @@ void TZamerDBLevel::LoadChildren() {
 
 void TZamerDBLevel::FillCommandMenu(CommandMenu& menu) {
     TDateTimeDBLevel::FillCommandMenu(menu);
-    menu.SetCommand(kCommandViewSignals, common::LoadText(kTextViewSignals));
+    menu.SetCommand(kCommandViewSignals, common::LoadText(text::kViewSignals));
     if (IsWritable()) {
-        menu.SetCommand(kCommandDelete, common::LoadText(kTextDelete));
-        menu.SetCommand(kCommandLongNote, common::LoadText(kTextLongNote));
-        menu.SetCommand(kCommandEditTechParams, common::LoadText(kTextEditTechParams));
+        menu.SetCommand(kCommandDeleteMeasurement, common::LoadText(text::kDeleteMeasurement));
+        menu.SetCommand(kCommandLongNote, common::LoadText(text::kLongNote));
+        menu.SetCommand(kCommandEditTechParams, common::LoadText(text::kEditTechParams));
     }
     if (HasProgram(8)) {
-        menu.SetCommand(kCommandDiagnose, common::LoadText(kTextDiagnose));
+        menu.SetCommand(kCommandDiagnose, common::LoadText(text::kDiagnose));
     }
-    menu.SetCommand(kCommandViewRms, common::LoadText(kTextViewRms));
+    menu.SetCommand(kCommandShowInfo1, common::LoadText(text::kViewRms));
 }
 
 RefreshCode TZamerDBLevel::ExecuteCommand(int& command) {
@@ -170,7 +153,7 @@ RefreshCode TZamerDBLevel::ExecuteCommand(int& command) {
             EnsureChildren();
             return kinds::RunWindowCommand(*this, command);
         case kCommandEditTechParams:
-        case kCommandEditTechParamsToo:
+        case kCommandRenameToo:
         case kCommandLongNote:
             EnsureChildren();
             return IsWritable() ? kinds::RunWindowCommand(*this, command) : RefreshCode::None;
@@ -185,7 +168,7 @@ RefreshCode TZamerDBLevel::ExecuteCommand(int& command) {
 
 std::string TZamerDBLevel::GetPromptText(int prompt) const {
     if (prompt == kPromptDelete) {
-        return common::LoadText(kTextDeleteQuestion);
+        return common::LoadText(text::kDeleteMeasurementQuestion);
     }
     return TDateTimeDBLevel::GetPromptText(prompt);
 }

@@ -7,55 +7,24 @@
 #include <system_error>
 #include <vector>
 
-#include "archive/node/ArchiveDialogs.hpp"
+#include "archive/TextIds.hpp"
 #include "archive/kinds/attached/AttachedFileNodes.hpp"
-#include "archive/node/FailOpenFile.hpp"
 #include "archive/kinds/attached/NameSetDBLevel.hpp"
-#include "archive/kinds/plant/ProgDBLevel.hpp"
 #include "archive/kinds/attached/PspDBLevel.hpp"
 #include "archive/kinds/measurement/ZamerDBLevel.hpp"
+#include "archive/kinds/plant/ProgDBLevel.hpp"
+#include "archive/node/ArchiveDialogs.hpp"
+#include "archive/node/FailOpenFile.hpp"
+#include "common/StringTable.hpp"
 #include "common/codec/Codepage.hpp"
 #include "common/codec/DayCount.hpp"
 #include "common/io/Paths.hpp"
-#include "common/StringTable.hpp"
 
 namespace velmar::archive {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kTextNameLabel = 102;
-constexpr int kTextNoPrograms = 118;
-constexpr int kTextNoPassport = 119;
-constexpr int kTextMarker = 126;
-constexpr int kTextPoint = 127;
-constexpr int kTextFirstDirection = 128;  // 128 .. 130: vertical, transverse, axial
-constexpr int kTextMarkerShort = 131;
-constexpr int kTextFirstDirectionShort = 132;  // 132 .. 134
-constexpr int kTextBalancing = 137;
-constexpr int kTextDelete = 139;
-constexpr int kTextRename = 140;
-constexpr int kTextEditPassport = 141;
-constexpr int kTextImport = 142;
-constexpr int kTextExpertOrdyn = 143;
-constexpr int kTextViewSignals = 110;
-constexpr int kTextWaterfall = 185;
-constexpr int kTextLongNote = 189;
-constexpr int kTextDeleteAll = 191;
-constexpr int kTextDeleteAllMeasurements = 195;
-
-constexpr int kCommandRename = 4;
-constexpr int kCommandEditPassport = 6;
-constexpr int kCommandLongNote = 12;
-constexpr int kCommandBalancing = 28;
-constexpr int kCommandDelete = 44;
-constexpr int kCommandDeleteAll = 52;
-constexpr int kCommandDeleteAllMeasurements = 53;
-constexpr int kCommandViewSignals = 61;
-constexpr int kCommandWaterfall = 73;
-constexpr int kCommandImport = 86;
-constexpr int kCommandExpertOrdyn = 102;
 
 constexpr const char* kDefaultDateLastRepair = "01.01.97";
 
@@ -133,12 +102,12 @@ TAgregatDBLevel::TAgregatDBLevel(ArchiveContext& context, TDBLevel* parent, kind
         }
     }
     if (passportSlot == 0) {
-        throw EFailOpenFile(common::LoadText(kTextNoPrograms));
+        throw EFailOpenFile(common::LoadText(text::kNoPrograms));
     }
     TProgDBLevel* root = kinds::RootOf(*this);
     passport_ = root != nullptr ? root->FindPassport(passportFile) : nullptr;
     if (passport_ == nullptr) {
-        throw EFailOpenFile(common::LoadText(kTextNoPassport));
+        throw EFailOpenFile(common::LoadText(text::kNoPassport));
     }
     noPassport = noPassport || passport_->NoPassport();
     SetInheritedByte(noPassport ? 1 : 0);
@@ -313,30 +282,30 @@ void TAgregatDBLevel::FillCommandMenu(CommandMenu& menu) {
     TFileDBLevel::FillCommandMenu(menu);
     const bool usable = IsEnabled() && !IsReadOnly();
     if (usable && HasProgram(4)) {
-        menu.SetCommand(kCommandBalancing, common::LoadText(kTextBalancing));
+        menu.SetCommand(kCommandBalancing, common::LoadText(text::kBalancing));
     }
     if (usable) {
-        menu.SetCommand(
-            kCommandDelete,
-            common::FormatText(kTextDelete, {LevelWord(kLevelMachine, common::kAccusative, true, false)}));
-        menu.SetCommand(
-            kCommandRename,
-            common::FormatText(kTextRename, {LevelWord(kLevelMachine, common::kGenitive, true, false)}));
+        menu.SetCommand(kCommandDeleteMachine,
+                        common::FormatText(text::kDeleteMachine,
+                                           {LevelWord(kLevelMachine, common::kAccusative, true, false)}));
+        menu.SetCommand(kCommandRenameMachine,
+                        common::FormatText(text::kRenameMachine,
+                                           {LevelWord(kLevelMachine, common::kGenitive, true, false)}));
         if (HasProgram(1) && passport_ != nullptr && passport_->IsEnabled()) {
-            menu.SetCommand(kCommandEditPassport, common::LoadText(kTextEditPassport));
+            menu.SetCommand(kCommandEditPassport, common::LoadText(text::kEditPassport));
         }
-        menu.SetCommand(kCommandImport, common::LoadText(kTextImport));
+        menu.SetCommand(kCommandImport, common::LoadText(text::kImport));
         UpdateMark();
         if (IsBusy()) {
-            menu.SetCommand(kCommandDeleteAll, common::LoadText(kTextDeleteAll));
-            menu.SetCommand(kCommandDeleteAllMeasurements, common::LoadText(kTextDeleteAllMeasurements));
+            menu.SetCommand(kCommandDeleteAll, common::LoadText(text::kDeleteAll));
+            menu.SetCommand(kCommandDeleteAllMeasurements, common::LoadText(text::kDeleteAllMeasurements));
         }
-        menu.SetCommand(kCommandLongNote, common::LoadText(kTextLongNote));
+        menu.SetCommand(kCommandLongNote, common::LoadText(text::kLongNote));
     }
-    menu.SetCommand(kCommandViewSignals, common::LoadText(kTextViewSignals));
-    menu.SetCommand(kCommandWaterfall, common::LoadText(kTextWaterfall));
+    menu.SetCommand(kCommandViewSignals, common::LoadText(text::kViewSignals));
+    menu.SetCommand(kCommandWaterfall, common::LoadText(text::kWaterfall));
     if (HasProgram(4)) {
-        menu.SetCommand(kCommandExpertOrdyn, common::LoadText(kTextExpertOrdyn));
+        menu.SetCommand(kCommandExpertOrdyn, common::LoadText(text::kExpertOrdyn));
     }
 }
 
@@ -349,13 +318,14 @@ RefreshCode TAgregatDBLevel::ExecuteCommand(int& command) {
             if (!usable) {
                 return RefreshCode::None;
             }
-            const int text = command == kCommandDeleteAll ? kTextDeleteAll : kTextDeleteAllMeasurements;
-            if (!kinds::Confirm(Context(), common::LoadText(text) + " ?")) {
+            const int question =
+                command == kCommandDeleteAll ? text::kDeleteAll : text::kDeleteAllMeasurements;
+            if (!kinds::Confirm(Context(), common::LoadText(question) + " ?")) {
                 return RefreshCode::None;
             }
             if (DeleteChildren(command == kCommandDeleteAllMeasurements) > 0) {
                 // Read-only measurements stay; say why they are still there.
-                kinds::ShowError(Context(), common::LoadText(kinds::kTextCantWriteReadOnly));
+                kinds::ShowError(Context(), common::LoadText(text::kCantWriteReadOnly));
             }
             return RefreshCode::Children;
         }
@@ -379,10 +349,12 @@ RefreshCode TAgregatDBLevel::ExecuteCommand(int& command) {
 
 std::string TAgregatDBLevel::GetPromptText(int prompt) const {
     if (prompt == kPromptRename) {
-        return common::FormatText(kTextNameLabel, {LevelWord(kLevelMachine, common::kGenitive, true, false)});
+        return common::FormatText(text::kNameLabel,
+                                  {LevelWord(kLevelMachine, common::kGenitive, true, false)});
     }
     if (prompt == kPromptDelete) {
-        return common::FormatText(kTextDelete, {LevelWord(kLevelMachine, common::kAccusative, true, false)}) +
+        return common::FormatText(text::kDeleteMachine,
+                                  {LevelWord(kLevelMachine, common::kAccusative, true, false)}) +
                " \"" + GetName() + "\" ?";
     }
     return TFileDBLevel::GetPromptText(prompt);
@@ -390,7 +362,7 @@ std::string TAgregatDBLevel::GetPromptText(int prompt) const {
 
 RenameResult TAgregatDBLevel::Rename() {
     if (IsReadOnly()) {
-        kinds::ShowError(Context(), common::LoadText(kinds::kTextCantWriteReadOnly));
+        kinds::ShowError(Context(), common::LoadText(text::kCantWriteReadOnly));
         return RenameResult::NotRenamed;
     }
     return TFileDBLevel::Rename();
@@ -398,14 +370,14 @@ RenameResult TAgregatDBLevel::Rename() {
 
 bool TAgregatDBLevel::StoreName(const std::string& name) {
     if (IsReadOnly() || common::IsReadOnly(infPath_)) {
-        kinds::ShowError(Context(), common::LoadText(kinds::kTextCantWriteReadOnly));
+        kinds::ShowError(Context(), common::LoadText(text::kCantWriteReadOnly));
         return false;
     }
     if (!IsAcceptableName(name)) {
         return false;
     }
     if (!WriteInf([&](common::IniFile& ini) { ini.WriteString("Main", "Name", name); })) {
-        kinds::ShowError(Context(), common::LoadText(kinds::kTextNoFile));
+        kinds::ShowError(Context(), common::LoadText(text::kNoFile));
         return false;
     }
     return true;
@@ -527,7 +499,7 @@ bool TAgregatDBLevel::GetPointInfo(int point, int direction, ChannelInfo& info) 
 
 std::string TAgregatDBLevel::GetChannelName(int channel, int namePart) const {
     if (channel == 0) {
-        return common::LoadText(kTextMarker);
+        return common::LoadText(text::kMarker);
     }
     int point = 0;
     int direction = 0;
@@ -558,28 +530,28 @@ std::string TAgregatDBLevel::FixedName(int point, int direction, int namePart) c
         case 7:
             return GetName();
         case 9:
-            return point == 0 ? std::string() : common::FormatText(kTextPoint, {number});
+            return point == 0 ? std::string() : common::FormatText(text::kPoint, {number});
         case 10:
             return number;
         case 11:
         case 13:
             if (direction == 0) {
                 std::string marker(1, ' ');
-                marker += common::LoadText(kTextMarker);
+                marker += common::LoadText(text::kMarker);
                 return marker;
             }
             if (direction >= 1 && direction <= kFixedDirections) {
-                return common::FormatText(kTextFirstDirection + direction - 1,
+                return common::FormatText(text::kDirectionVertical + direction - 1,
                                           {namePart == 13 ? number : std::string()});
             }
             return {};
         case 12:
         case 14:
             if (direction == 0) {
-                return common::LoadText(kTextMarkerShort);
+                return common::LoadText(text::kMarkerShort);
             }
             if (direction >= 1 && direction <= kFixedDirections) {
-                return common::FormatText(kTextFirstDirectionShort + direction - 1,
+                return common::FormatText(text::kDirectionVerticalShort + direction - 1,
                                           {namePart == 14 ? number : std::string()});
             }
             return {};

@@ -76,8 +76,8 @@ class TAgregatDBLevel : public TFileDBLevel {
     // The name set's name first; the fixed texts where it has none. Empty outside the machine's counts.
     std::string GetPointDirectionName(int point, int direction, int namePart) const override;
 
-    // Commands that delete many children at once (52, 53): how many were kept because they cannot be
-    // deleted (read-only); the rest are gone.
+    // Commands that delete many children at once (kCommandDeleteAll, kCommandDeleteAllMeasurements): how many
+    // were kept because they cannot be deleted (read-only); the rest are gone.
     int DeleteChildren(bool measurementsOnly);
 
   protected:

@@ -2,15 +2,16 @@
 
 #include <system_error>
 
-#include "archive/node/FailOpenFile.hpp"
+#include "archive/TextIds.hpp"
 #include "archive/kinds/KindSupport.hpp"
 #include "archive/kinds/attached/NameSetDBLevel.hpp"
 #include "archive/kinds/attached/PspDBLevel.hpp"
 #include "archive/kinds/plant/StantionDBLevel.hpp"
-#include "common/codec/Codepage.hpp"
-#include "common/io/Paths.hpp"
+#include "archive/node/FailOpenFile.hpp"
 #include "common/ProgramContext.hpp"
 #include "common/StringTable.hpp"
+#include "common/codec/Codepage.hpp"
+#include "common/io/Paths.hpp"
 
 namespace velmar::archive {
 
@@ -18,14 +19,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kTextCreateCaption = 101;
-constexpr int kCommandCreateFirstStation = 21;
 constexpr const char* kPassportDirectory = "PSP";
 
 fs::path CheckedArchiveDirectory(fs::path directory) {
     std::error_code ec;
     if (!fs::is_directory(directory, ec)) {
-        throw EFailOpenFile(common::LoadText(kinds::kTextNoFile) + ": " + directory.string());
+        throw EFailOpenFile(common::LoadText(text::kNoFile) + ": " + directory.string());
     }
     return directory;
 }
@@ -90,8 +89,8 @@ void TProgDBLevel::LoadChildren() {
 void TProgDBLevel::FillCommandMenu(CommandMenu& menu) {
     TProgStanDBLevel::FillCommandMenu(menu);
     if (CanCreateStation(kLevelFirstStation)) {
-        menu.SetCommand(kCommandCreateFirstStation,
-                        common::FormatText(kTextCreateCaption,
+        menu.SetCommand(kCommandCreateStationFirst,
+                        common::FormatText(text::kCreateCaption,
                                            {LevelWord(kLevelFirstStation, common::kGenitive, true, false)}));
     }
 }

@@ -2,15 +2,16 @@
 
 #include <system_error>
 
-#include "archive/node/FailOpenFile.hpp"
+#include "archive/TextIds.hpp"
 #include "archive/kinds/KindSupport.hpp"
 #include "archive/kinds/plant/StantionDBLevel.hpp"
-#include "common/io/AtomicFile.hpp"
+#include "archive/node/FailOpenFile.hpp"
+#include "common/StringTable.hpp"
 #include "common/codec/Codepage.hpp"
 #include "common/codec/DayCount.hpp"
+#include "common/io/AtomicFile.hpp"
 #include "common/io/IniFile.hpp"
 #include "common/io/Paths.hpp"
-#include "common/StringTable.hpp"
 
 namespace velmar::archive {
 
@@ -18,15 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kTextCreateCaption = 101;
-constexpr int kTextNameLabel = 102;
-constexpr int kTextDirectoryLabel = 103;
-constexpr int kTextDirectoryExists = 104;
-constexpr int kTextNameExists = 105;
-constexpr int kTextNameEmpty = 9418;
-constexpr int kTextDirectoryEmpty = 9419;
 // "Недопустимое имя директория !"
-constexpr int kTextBadDirectoryName = 120;
 
 bool HasControlCharacter(std::string_view text) {
     for (const char c : text) {
@@ -78,9 +71,9 @@ CreateResult TProgStanDBLevel::CreateStation(int levelNumber) {
     const std::string genitive = LevelWord(levelNumber, common::kGenitive, true, false);
     StationDialogRequest request;
     request.level = levelNumber;
-    request.caption = common::FormatText(kTextCreateCaption, {genitive});
-    request.nameLabel = common::FormatText(kTextNameLabel, {genitive});
-    request.directoryLabel = common::FormatText(kTextDirectoryLabel, {genitive});
+    request.caption = common::FormatText(text::kCreateCaption, {genitive});
+    request.nameLabel = common::FormatText(text::kNameLabel, {genitive});
+    request.directoryLabel = common::FormatText(text::kDirectoryLabel, {genitive});
     request.maxNameLength = MaxTextLength(kPromptName);
     request.proposedDirectory = MakeUniqueDirName(StationDirPrefix(levelNumber));
     StationAnswers offered{LevelWord(levelNumber, common::kNominative, false, false),
@@ -108,7 +101,7 @@ NewNodeResult TProgStanDBLevel::CreateStationWith(int levelNumber, const Station
     const std::string name = common::Utf8Prefix(common::TrimSpaces(answers.name), kMaxNameLength);
     // A name that reads back as "no name" would make the new station vanish from the tree.
     if (!IsAcceptableName(name)) {
-        kinds::ShowError(Context(), common::LoadText(kTextNameEmpty));
+        kinds::ShowError(Context(), common::LoadText(text::kNameEmpty));
         return {NewNodeStatus::Rejected, nullptr};
     }
     const std::string directory = CheckDirectoryName(answers.directory);
@@ -117,11 +110,11 @@ NewNodeResult TProgStanDBLevel::CreateStationWith(int levelNumber, const Station
     }
     const Clash clash = FindNameOrPathClash(nullptr, name, GetPath() / directory);
     if (clash == Clash::PathExists || DirectoryEntryExists(directory)) {
-        kinds::ShowError(Context(), common::LoadText(kTextDirectoryExists));
+        kinds::ShowError(Context(), common::LoadText(text::kStationDirectoryExists));
         return {NewNodeStatus::Rejected, nullptr};
     }
     if (clash == Clash::NameExists) {
-        kinds::ShowError(Context(), common::LoadText(kTextNameExists));
+        kinds::ShowError(Context(), common::LoadText(text::kStationNameExists));
         return {NewNodeStatus::Rejected, nullptr};
     }
 
@@ -144,7 +137,7 @@ NewNodeResult TProgStanDBLevel::CreateStationWith(int levelNumber, const Station
 std::string TProgStanDBLevel::CheckDirectoryName(std::string_view typed) const {
     std::string name = common::TrimSpaces(typed);
     if (name.empty()) {
-        kinds::ShowError(Context(), common::LoadText(kTextDirectoryEmpty));
+        kinds::ShowError(Context(), common::LoadText(text::kFileNameEmpty));
         return {};
     }
     // Only directories starting with "_" are scanned.
@@ -156,7 +149,7 @@ std::string TProgStanDBLevel::CheckDirectoryName(std::string_view typed) const {
     if (name.find_first_of("/\\") != std::string::npos || name.find("..") != std::string::npos ||
         HasControlCharacter(name) || name.size() > kMaxDirectoryNameLength ||
         !common::IsSafeChildName(name)) {
-        kinds::ShowError(Context(), common::LoadText(kTextBadDirectoryName));
+        kinds::ShowError(Context(), common::LoadText(text::kBadDirectoryName));
         return {};
     }
     return name;
@@ -167,12 +160,12 @@ bool TProgStanDBLevel::DirectoryEntryExists(std::string_view name) const {
 }
 
 NewNodeResult TProgStanDBLevel::CreateChildDirectory(const std::string& directory, const char* infName,
-                                                    const std::string& bytes,
-                                                    const std::function<NodePtr(const fs::path&)>& read) {
+                                                     const std::string& bytes,
+                                                     const std::function<NodePtr(const fs::path&)>& read) {
     const fs::path path = GetPath() / directory;
     std::error_code ec;
     if (!fs::create_directory(path, ec) || ec) {
-        kinds::ShowError(Context(), common::LoadText(ec ? kinds::kTextNoFile : kTextDirectoryExists));
+        kinds::ShowError(Context(), common::LoadText(ec ? text::kNoFile : text::kStationDirectoryExists));
         return {NewNodeStatus::Failed, nullptr};
     }
     try {
@@ -180,7 +173,7 @@ NewNodeResult TProgStanDBLevel::CreateChildDirectory(const std::string& director
     } catch (const std::system_error&) {
         // An empty directory left behind would block the name and never be listed.
         fs::remove(path, ec);
-        kinds::ShowError(Context(), common::LoadText(kinds::kTextNoFile));
+        kinds::ShowError(Context(), common::LoadText(text::kNoFile));
         return {NewNodeStatus::Failed, nullptr};
     }
     NodePtr node;

@@ -2,17 +2,18 @@
 
 #include <system_error>
 
-#include "archive/kinds/plant/AgregatDBLevel.hpp"
+#include "archive/TextIds.hpp"
 #include "archive/kinds/attached/AttachedFileNodes.hpp"
-#include "archive/node/FailOpenFile.hpp"
 #include "archive/kinds/attached/NameSetDBLevel.hpp"
-#include "archive/kinds/plant/ProgDBLevel.hpp"
 #include "archive/kinds/attached/PspDBLevel.hpp"
+#include "archive/kinds/plant/AgregatDBLevel.hpp"
+#include "archive/kinds/plant/ProgDBLevel.hpp"
+#include "archive/node/FailOpenFile.hpp"
+#include "common/ProgramContext.hpp"
+#include "common/StringTable.hpp"
 #include "common/codec/Codepage.hpp"
 #include "common/codec/DayCount.hpp"
 #include "common/io/Paths.hpp"
-#include "common/ProgramContext.hpp"
-#include "common/StringTable.hpp"
 
 namespace velmar::archive {
 
@@ -21,22 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::uint16_t kStationFlags = 159;
-constexpr int kTextCreateCaption = 101;
-constexpr int kTextNameLabel = 102;
-constexpr int kTextDelete = 108;
-constexpr int kTextRename = 109;
-constexpr int kTextViewSignals = 110;
-constexpr int kTextMachineDirectoryExists = 116;
-constexpr int kTextMachineNameExists = 117;
-constexpr int kTextNoPrograms = 118;
-constexpr int kTextNoPassport = 119;
-constexpr int kTextNoNameFile = 149;
-constexpr int kTextLongNote = 189;
-constexpr int kTextNameEmpty = 9418;
-
-constexpr int kCommandLongNote = 12;
-constexpr int kCommandCreateMachine = 26;
-constexpr int kCommandViewSignals = 61;
 
 int DepthBelow(const TDBLevel* parent) {
     const auto* station = dynamic_cast<const TProgStanDBLevel*>(parent);
@@ -56,7 +41,7 @@ TStantionDBLevel::TStantionDBLevel(ArchiveContext& context, TDBLevel* parent, ki
     : TProgStanDBLevel(context, parent, unit.directory, unit.name, DepthBelow(parent)),
       infPath_(unit.infPath) {
     if (StationDepth() > kLevelLastStation) {
-        throw EFailOpenFile(common::LoadText(kinds::kTextNoFile));
+        throw EFailOpenFile(common::LoadText(text::kNoFile));
     }
     SetDateTime(unit.moment);
     SetReadOnly(unit.readOnly);
@@ -128,24 +113,26 @@ void TStantionDBLevel::FillCommandMenu(CommandMenu& menu) {
     const int level = GetLevelNumber();
     if (IsEnabled()) {
         if (CanCreateStation(level + 1)) {
-            menu.SetCommand(20 + level,
-                            common::FormatText(kTextCreateCaption,
+            menu.SetCommand(kCommandCreateStationFirst + (level + 1) - kLevelFirstStation,
+                            common::FormatText(text::kCreateCaption,
                                                {LevelWord(level + 1, common::kGenitive, true, false)}));
         }
-        menu.SetCommand(39 + level, common::FormatText(kTextDelete,
-                                                       {LevelWord(level, common::kAccusative, true, false)}));
-        menu.SetCommand(level - 1,
-                        common::FormatText(kTextRename, {LevelWord(level, common::kGenitive, true, false)}));
+        menu.SetCommand(
+            kCommandDeleteFirst + level - kLevelFirstStation,
+            common::FormatText(text::kDeleteStation, {LevelWord(level, common::kAccusative, true, false)}));
+        menu.SetCommand(
+            kCommandRenameFirst + level - kLevelFirstStation,
+            common::FormatText(text::kRenameStation, {LevelWord(level, common::kGenitive, true, false)}));
         if (CanCreateMachine()) {
             menu.SetCommand(kCommandCreateMachine,
-                            common::FormatText(kTextCreateCaption,
+                            common::FormatText(text::kCreateCaption,
                                                {LevelWord(kLevelMachine, common::kGenitive, true, false)}));
         }
         if (!IsReadOnly()) {
-            menu.SetCommand(kCommandLongNote, common::LoadText(kTextLongNote));
+            menu.SetCommand(kCommandLongNote, common::LoadText(text::kLongNote));
         }
     }
-    menu.SetCommand(kCommandViewSignals, common::LoadText(kTextViewSignals));
+    menu.SetCommand(kCommandViewSignals, common::LoadText(text::kViewSignals));
 }
 
 RefreshCode TStantionDBLevel::ExecuteCommand(int& command) {
@@ -159,11 +146,12 @@ RefreshCode TStantionDBLevel::ExecuteCommand(int& command) {
 std::string TStantionDBLevel::GetPromptText(int prompt) const {
     const int level = GetLevelNumber();
     if (prompt == kPromptRename) {
-        return common::FormatText(kTextNameLabel, {LevelWord(level, common::kGenitive, true, false)});
+        return common::FormatText(text::kNameLabel, {LevelWord(level, common::kGenitive, true, false)});
     }
     if (prompt == kPromptDelete) {
-        return common::FormatText(kTextDelete, {LevelWord(level, common::kAccusative, true, false)}) + " \"" +
-               GetName() + "\" ?";
+        return common::FormatText(text::kDeleteStation,
+                                  {LevelWord(level, common::kAccusative, true, false)}) +
+               " \"" + GetName() + "\" ?";
     }
     return TProgStanDBLevel::GetPromptText(prompt);
 }
@@ -180,7 +168,7 @@ CreateResult TStantionDBLevel::CreateChild(int levelNumber) {
 
 RenameResult TStantionDBLevel::Rename() {
     if (IsReadOnly()) {
-        kinds::ShowError(Context(), common::LoadText(kinds::kTextCantWriteReadOnly));
+        kinds::ShowError(Context(), common::LoadText(text::kCantWriteReadOnly));
         return RenameResult::NotRenamed;
     }
     return TProgStanDBLevel::Rename();
@@ -188,7 +176,7 @@ RenameResult TStantionDBLevel::Rename() {
 
 bool TStantionDBLevel::StoreName(const std::string& name) {
     if (IsReadOnly() || common::IsReadOnly(infPath_)) {
-        kinds::ShowError(Context(), common::LoadText(kinds::kTextCantWriteReadOnly));
+        kinds::ShowError(Context(), common::LoadText(text::kCantWriteReadOnly));
         return false;
     }
     if (!IsAcceptableName(name)) {
@@ -202,7 +190,7 @@ bool TStantionDBLevel::StoreName(const std::string& name) {
         ini.WriteString("Main", "Name", name);
         ini.UpdateFile();
     } catch (const std::system_error&) {
-        kinds::ShowError(Context(), common::LoadText(kinds::kTextNoFile));
+        kinds::ShowError(Context(), common::LoadText(text::kNoFile));
         return false;
     }
     return true;
@@ -243,7 +231,7 @@ CreateResult TStantionDBLevel::CreateMachine() {
     }
     MachineDialogRequest request;
     request.caption =
-        common::FormatText(kTextCreateCaption, {LevelWord(kLevelMachine, common::kGenitive, true, false)});
+        common::FormatText(text::kCreateCaption, {LevelWord(kLevelMachine, common::kGenitive, true, false)});
     request.maxNameLength = MaxTextLength(kPromptName);
     request.proposedDirectory = MakeUniqueDirName("_AGR");
     for (TPspDBLevel* passport : root->Passports()) {
@@ -281,30 +269,30 @@ CreateResult TStantionDBLevel::CreateMachine() {
 
 NewNodeResult TStantionDBLevel::CreateMachineWith(const MachineAnswers& answers) {
     if (!IsEnabled() || IsReadOnly()) {
-        kinds::ShowError(Context(), common::LoadText(kinds::kTextCantWriteReadOnly));
+        kinds::ShowError(Context(), common::LoadText(text::kCantWriteReadOnly));
         return {NewNodeStatus::Failed, nullptr};
     }
     if (IsProgramSetEmpty(Programs())) {
-        kinds::ShowError(Context(), common::LoadText(kTextNoPrograms));
+        kinds::ShowError(Context(), common::LoadText(text::kNoPrograms));
         return {NewNodeStatus::Failed, nullptr};
     }
     TProgDBLevel* root = kinds::RootOf(*this);
     TPspDBLevel* passport = root != nullptr ? root->FindPassport(answers.passport) : nullptr;
     if (passport == nullptr) {
-        kinds::ShowError(Context(), common::LoadText(kTextNoPassport));
+        kinds::ShowError(Context(), common::LoadText(text::kNoPassport));
         return {NewNodeStatus::Rejected, nullptr};
     }
     TNameSetDBLevel* nameSet = nullptr;
     if (!common::TrimSpaces(answers.nameSet).empty()) {
         nameSet = root->FindNameSet(common::TrimSpaces(answers.nameSet));
         if (nameSet == nullptr) {
-            kinds::ShowError(Context(), common::LoadText(kTextNoNameFile));
+            kinds::ShowError(Context(), common::LoadText(text::kNoNameFile));
             return {NewNodeStatus::Rejected, nullptr};
         }
     }
     const std::string name = common::Utf8Prefix(common::TrimSpaces(answers.name), kMaxNameLength);
     if (!IsAcceptableName(name)) {
-        kinds::ShowError(Context(), common::LoadText(kTextNameEmpty));
+        kinds::ShowError(Context(), common::LoadText(text::kNameEmpty));
         return {NewNodeStatus::Rejected, nullptr};
     }
     const std::string directory = CheckDirectoryName(answers.directory);
@@ -313,11 +301,11 @@ NewNodeResult TStantionDBLevel::CreateMachineWith(const MachineAnswers& answers)
     }
     const Clash clash = FindNameOrPathClash(nullptr, name, GetPath() / directory);
     if (clash == Clash::PathExists || DirectoryEntryExists(directory)) {
-        kinds::ShowError(Context(), common::FormatText(kTextMachineDirectoryExists, {directory}));
+        kinds::ShowError(Context(), common::FormatText(text::kMachineDirectoryExists, {directory}));
         return {NewNodeStatus::Rejected, nullptr};
     }
     if (clash == Clash::NameExists) {
-        kinds::ShowError(Context(), common::LoadText(kTextMachineNameExists));
+        kinds::ShowError(Context(), common::LoadText(text::kMachineNameExists));
         return {NewNodeStatus::Rejected, nullptr};
     }
 
@@ -342,7 +330,7 @@ NewNodeResult TStantionDBLevel::CreateMachineWith(const MachineAnswers& answers)
     }
     // Without a slot section the machine could not find its passport and would never be listed.
     if (!anySlot) {
-        kinds::ShowError(Context(), common::LoadText(kTextNoPrograms));
+        kinds::ShowError(Context(), common::LoadText(text::kNoPrograms));
         return {NewNodeStatus::Failed, nullptr};
     }
     return CreateChildDirectory(directory, kinds::kMachineInf, ini.ToBytes(), [this](const fs::path& path) {

@@ -1,0 +1,83 @@
+#pragma once
+// String-table ids of the archive layer: the captions, prompts and messages of the node kinds. The window
+// layer uses these names for the same texts (a name must not be empty, a read error) instead of its own.
+
+#include "common/NamedIds.hpp"
+
+// clang-format off
+#define VELMAR_ARCHIVE_TEXT_IDS(X) \
+    /* creating, renaming and deleting stations and machines */ \
+    X(kCreateCaption, 101) \
+    X(kNameLabel, 102) \
+    X(kDirectoryLabel, 103) \
+    X(kStationDirectoryExists, 104) \
+    X(kStationNameExists, 105) \
+    X(kNoFile, 106) \
+    X(kNoName, 107) \
+    X(kDeleteStation, 108) \
+    X(kRenameStation, 109) \
+    X(kViewSignals, 110) \
+    X(kMachineDirectoryExists, 116) \
+    X(kMachineNameExists, 117) \
+    X(kNoPrograms, 118) \
+    X(kNoPassport, 119) \
+    X(kBadDirectoryName, 120) \
+    /* channel names of the fixed scheme: directions 1 .. 3 follow each other */ \
+    X(kMarker, 126) \
+    X(kPoint, 127) \
+    X(kDirectionVertical, 128) \
+    X(kDirectionTransverse, 129) \
+    X(kDirectionAxial, 130) \
+    X(kMarkerShort, 131) \
+    X(kDirectionVerticalShort, 132) \
+    X(kDirectionTransverseShort, 133) \
+    X(kDirectionAxialShort, 134) \
+    /* machine commands */ \
+    X(kBalancing, 137) \
+    X(kDeleteMachine, 139) \
+    X(kRenameMachine, 140) \
+    X(kEditPassport, 141) \
+    X(kImport, 142) \
+    X(kExpertOrdyn, 143) \
+    /* name sets */ \
+    X(kNoNameFile, 149) \
+    X(kBadNameFile, 150) \
+    /* measurements, points and directions */ \
+    X(kMeasurementName, 151) \
+    X(kDeleteMeasurementQuestion, 152) \
+    X(kDeleteMeasurement, 153) \
+    X(kEditTechParams, 154) \
+    X(kDiagnose, 155) \
+    X(kViewRms, 156) \
+    X(kDiagnoseSelvane, 162) \
+    X(kWaterfall, 185) \
+    X(kCantWriteReadOnly, 188) \
+    X(kLongNote, 189) \
+    X(kDeleteAll, 191) \
+    X(kBadMarker, 193) \
+    X(kDeleteAllMeasurements, 195) \
+    /* the information grid of a node: four captions that follow each other */ \
+    X(kShowInfo, 301) \
+    X(kGridVerticalPoints, 304) \
+    X(kGridHorizontalPoints, 305) \
+    X(kGridPointCount, 306) \
+    X(kGridDirectionCount, 307) \
+    X(kNameExists, 319) \
+    X(kReadError, 702) \
+    X(kNameEmpty, 9418) \
+    X(kFileNameEmpty, 9419)
+// clang-format on
+
+namespace velmar::archive::text {
+
+VELMAR_ARCHIVE_TEXT_IDS(VELMAR_ID_CONSTANT)
+
+inline constexpr common::NamedId kArchiveTextIds[] = {VELMAR_ARCHIVE_TEXT_IDS(VELMAR_ID_ENTRY)};
+
+// Texts looked up by an offset from the first of a run.
+static_assert(kDirectionTransverse == kDirectionVertical + 1 && kDirectionAxial == kDirectionVertical + 2);
+static_assert(kDirectionTransverseShort == kDirectionVerticalShort + 1 &&
+              kDirectionAxialShort == kDirectionVerticalShort + 2);
+static_assert(kGridDirectionCount == kGridVerticalPoints + 3);
+
+}  // namespace velmar::archive::text
