@@ -184,7 +184,7 @@ class SignalWindowModel {
     int ClientWidth() const noexcept { return clientWidth_; }
     int ClientHeight() const noexcept { return clientHeight_; }
     const PlotRect& Plot() const noexcept { return mapping_.Plot(); }
-    const SignalViewModel& Mapping() const noexcept { return mapping_; }
+    const PlotGeometry& Mapping() const noexcept { return mapping_; }
     // Painting is pointless in plots this small.
     bool PlotTooSmall() const;
 
@@ -310,7 +310,7 @@ class SignalWindowModel {
     common::ViewSettings view_;
     int clientWidth_ = 0;
     int clientHeight_ = 0;
-    SignalViewModel mapping_;
+    PlotGeometry mapping_;
     double xMin_ = 0;
     double xMax_ = 1;
     double dataYMin_ = 0;

@@ -629,7 +629,7 @@ TEST(SignalWindowModel, LogX_firstLineOfSpectrumAtSecondLinePixel) {
     const auto m = Show(s);
     m->SetSwitch(kSwitchLogX, true);
     ASSERT_TRUE(m->Switches().logX);
-    const SignalViewModel& map = m->Mapping();
+    const PlotGeometry& map = m->Mapping();
     EXPECT_EQ(map.XToPixel(m->X(1)), map.XToPixel(m->X(2)));
     EXPECT_EQ(map.XToPixel(0.0), kPlotLeft);
     EXPECT_EQ(map.XToPixel(0.25), kPlotLeft);
@@ -658,7 +658,7 @@ TEST(SignalWindowModel, LogY_velocityShowsLinearNumbersVoltageShowsDecibels) {
         EXPECT_NEAR(m->ShownValue(0.01), c.decibels ? 80.0 : 0.01, 1e-12);
 
         // The floor is 100 dB below the data maximum 1.01; the visible bottom 0 lies on it.
-        const SignalViewModel& map = m->Mapping();
+        const PlotGeometry& map = m->Mapping();
         EXPECT_EQ(map.YToPixel(1.01), kPlotTop);
         EXPECT_EQ(map.YToPixel(0.0), kPlotBottom);
         EXPECT_EQ(map.YToPixel(-1.0), kPlotBottom);
