@@ -36,7 +36,7 @@
 #include "ui/browser/ArchiveTreeWidget.hpp"
 #include "ui/browser/BrowserLogic.hpp"
 #include "ui/signal/FormChildAxs.hpp"
-#include "ui/signal/FormSpectrMode.hpp"
+#include "ui/kit/FormSpectrMode.hpp"
 #include "ui/kit/IconStore.hpp"
 #include "ui/editors/QtArchiveDialogs.hpp"
 #include "ui/kit/QtText.hpp"

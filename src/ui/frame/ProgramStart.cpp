@@ -224,10 +224,10 @@ bool ShowSignalView(TMainFormAxs& window, TDBLevel& measurement, const std::stri
         if (auto* form = dynamic_cast<TFormChildAxs*>(signal)) {
             form->ShowXRange(0, envelope ? 200 : 250);
         }
-        signal->RunCommand(8, true);  // harmonic markers
+        signal->RunCommand(SignalCommand::kMarkers, true);
         window.UpdateToolbar();
     }
-    signal->RunCommand(27, true);  // cursor on the maximum
+    signal->RunCommand(SignalCommand::kCentreOnMaximum, true);
     return true;
 }
 

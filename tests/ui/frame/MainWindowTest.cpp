@@ -31,7 +31,7 @@
 #include "common/io/Paths.hpp"
 #include "ui/browser/ArchiveTreeWidget.hpp"
 #include "ui/browser/BrowserLogic.hpp"
-#include "ui/signal/FormSpectrMode.hpp"
+#include "ui/kit/FormSpectrMode.hpp"
 #include "ui/kit/IconStore.hpp"
 #include "ui/frame/MainFormAxs.hpp"
 #include "ui/editors/NameSetupDlg.hpp"
@@ -78,7 +78,9 @@ class FakeSignalWindow final : public QWidget, public ISignalWindow {
     }
     archive::TDBLevel* SourceNode() const override { return node; }
     SignalWindowStatus Status() const override { return status; }
-    void RunCommand(int command, bool down) override { commands.emplace_back(command, down); }
+    void RunCommand(SignalCommand command, bool down) override {
+        commands.emplace_back(NumberOf(command), down);
+    }
     void CopyViewFrom(ISignalWindow&) override { ++viewCopies; }
     void ViewSettingsChanged() override { ++settingsChanges; }
 };

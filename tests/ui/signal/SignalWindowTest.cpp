@@ -343,12 +343,15 @@ TEST_F(SignalWindowTest, RandomUseLeavesEveryWindowSane) {
         const SignalWindowModel& m = form->Model();
         switch (next(9)) {
             case 0: {
-                const int commands[] = {1, 2, 3, 4, 21, 22, 23, 24, 25, 26, 27};
+                using C = SignalCommand;
+                const C commands[] = {C::kScaleXMore, C::kScaleXLess, C::kScaleYMore, C::kScaleYLess,
+                                      C::kHome,       C::kPageLeft,   C::kLeft,       C::kRight,
+                                      C::kPageRight,  C::kEnd,        C::kCentreOnMaximum};
                 form->RunCommand(commands[next(11)], true);
                 break;
             }
             case 1:
-                form->RunCommand(5 + next(9), next(2) == 0);
+                form->RunCommand(SwitchAt(static_cast<std::size_t>(next(9))), next(2) == 0);
                 break;
             case 2: {
                 const QPoint at(next(form->width()), next(form->height()));
