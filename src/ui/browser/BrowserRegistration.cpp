@@ -45,8 +45,8 @@ archive::RefreshCode OpenView(IFrame& frame, archive::TDBLevel& node) {
 }  // namespace
 
 void RegisterBrowser(FrameRegistry& registry) {
-    registry.AddWindowCommand(kCommandOpen,
-                              [](IFrame& frame, archive::TDBLevel& node, int) { return OpenView(frame, node); });
+    registry.AddWindowCommand(
+        kCommandOpen, [](IFrame& frame, archive::TDBLevel& node, int) { return OpenView(frame, node); });
 }
 
 }  // namespace velmar::ui

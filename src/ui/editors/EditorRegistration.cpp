@@ -20,26 +20,28 @@ std::optional<archive::NameSetChoice> EditNewNameSet(archive::TProgDBLevel& root
 }
 
 void RegisterEditors(FrameRegistry& registry) {
-    registry.SetStationDialog([](IFrame& frame, const archive::StationDialogRequest& request,
-                                 const archive::StationAnswers& offered) -> std::optional<archive::StationAnswers> {
-        TNewStantionDlg dialog(request, offered, frame.FrameWidget());
-        dialog.SetHelpHandler([&frame] { frame.OpenHelp(false); });
-        if (dialog.exec() != QDialog::Accepted) {
-            return std::nullopt;
-        }
-        return dialog.Answers();
-    });
-    registry.SetMachineDialog([](IFrame& frame, const archive::MachineDialogRequest& request,
-                                 const archive::MachineAnswers& offered) -> std::optional<archive::MachineAnswers> {
-        TNewAgregatDlg dialog(
-            request, offered, frame.Icons(),
-            [&frame] { return EditNewNameSet(frame.ArchiveRoot(), frame.Ui(), frame.FrameWidget()); },
-            frame.FrameWidget());
-        if (dialog.exec() != QDialog::Accepted) {
-            return std::nullopt;
-        }
-        return dialog.Answers();
-    });
+    registry.SetStationDialog(
+        [](IFrame& frame, const archive::StationDialogRequest& request,
+           const archive::StationAnswers& offered) -> std::optional<archive::StationAnswers> {
+            TNewStantionDlg dialog(request, offered, frame.FrameWidget());
+            dialog.SetHelpHandler([&frame] { frame.OpenHelp(false); });
+            if (dialog.exec() != QDialog::Accepted) {
+                return std::nullopt;
+            }
+            return dialog.Answers();
+        });
+    registry.SetMachineDialog(
+        [](IFrame& frame, const archive::MachineDialogRequest& request,
+           const archive::MachineAnswers& offered) -> std::optional<archive::MachineAnswers> {
+            TNewAgregatDlg dialog(
+                request, offered, frame.Icons(),
+                [&frame] { return EditNewNameSet(frame.ArchiveRoot(), frame.Ui(), frame.FrameWidget()); },
+                frame.FrameWidget());
+            if (dialog.exec() != QDialog::Accepted) {
+                return std::nullopt;
+            }
+            return dialog.Answers();
+        });
 }
 
 }  // namespace velmar::ui

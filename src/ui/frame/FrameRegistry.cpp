@@ -108,7 +108,8 @@ bool RegistryArchiveDialogs::ShowInfo(archive::TDBLevel& node, int infoNumber) {
 }
 
 void RegistryArchiveDialogs::NotAvailable() {
-    frame_.Ui().MessageDialog(UiText(text::kNotAvailable), common::DialogType::Information, common::kButtonOk);
+    frame_.Ui().MessageDialog(UiText(text::kNotAvailable), common::DialogType::Information,
+                              common::kButtonOk);
 }
 
 }  // namespace velmar::ui

@@ -112,7 +112,8 @@ class FrameRegistry {
 // nobody registered tells the user that it is not available; so does a node dialog nobody provides.
 class RegistryArchiveDialogs final : public archive::IArchiveDialogs {
   public:
-    RegistryArchiveDialogs(const FrameRegistry& registry, IFrame& frame) : registry_(registry), frame_(frame) {}
+    RegistryArchiveDialogs(const FrameRegistry& registry, IFrame& frame)
+        : registry_(registry), frame_(frame) {}
 
     std::optional<archive::StationAnswers> AskNewStation(const archive::StationDialogRequest& request,
                                                          const archive::StationAnswers& offered) override;

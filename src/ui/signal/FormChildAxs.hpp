@@ -41,6 +41,7 @@ class TFormChildAxs final : public QWidget, public ISignalWindow, public archive
     bool ApplyParams(archive::TransformParams& params) override;
     archive::TransformParams Params() const override { return params_; }
     std::pair<double, double> TimeRange() const override;
+    void ShowXRange(double lo, double hi) override;
 
     // ---- INodeView
     void OnNodeEvent(archive::TDBLevel& node, archive::NodeEvent event, std::string_view text) override;
@@ -54,8 +55,6 @@ class TFormChildAxs final : public QWidget, public ISignalWindow, public archive
     void RunCopyCommand(SignalCommand command);
     // The picture as painted now.
     QImage Picture() const;
-    // Shows the abscissas lo .. hi (a view chosen by the program, not by the user's zoom).
-    void ShowXRange(double lo, double hi);
     // Follows the cursor of a linked window.
     void FollowCursor(const CursorAnnouncement& announcement);
 

@@ -62,6 +62,8 @@ class ISignalWindow {
     virtual void ViewSettingsChanged() {}
     // Shifts the visible X range (windows synchronised).
     virtual void ShiftView(double shift) {}
+    // Shows the abscissas lo .. hi (a view chosen by the program, not by the user's zoom).
+    virtual void ShowXRange(double lo, double hi) {}
 
     // The transform record of the window and its application (the transform control form).
     virtual bool ApplyParams(archive::TransformParams& params) { return false; }

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "common/codec/Numbers.hpp"
 #include "common/Vocabulary.hpp"
+#include "common/codec/Numbers.hpp"
 
 namespace velmar::ui {
 namespace {
