@@ -58,7 +58,7 @@ SignalSeries Series() {
 void ShowWholeSignal(SignalWindowModel& model) {
     model.SetClientSize(kWidth, kHeight);
     model.SetSeries(Series(), 1.0, {}, SignalWindowModel::Keep::Nothing);
-    model.SetSwitch(8, true);
+    model.SetSwitch(SignalCommand::kMarkers, true);
 }
 
 void BM_RepaintDecimated(benchmark::State& state) {

@@ -18,11 +18,15 @@
 #include <QTreeWidget>
 
 #include "TestSupport.hpp"
-#include "archive/node/DBLevel.hpp"
 #include "archive/demo/DemoArchive.hpp"
-#include "common/io/IniFile.hpp"
+#include "archive/node/DBLevel.hpp"
 #include "common/ProgramContext.hpp"
 #include "common/UiPort.hpp"
+#include "common/io/IniFile.hpp"
+#include "ui/browser/BrowserRegistration.hpp"
+#include "ui/editors/EditorRegistration.hpp"
+#include "ui/frame/FrameRegistry.hpp"
+#include "ui/signal/SignalRegistration.hpp"
 
 namespace velmar::ui::test {
 
@@ -184,6 +188,17 @@ inline archive::TDBLevel* LastChildAtLevel(archive::TDBLevel& node, int level) {
         }
     }
     return last;
+}
+
+// The families of windows the program registers. A factory given here takes the place of the program's
+// signal windows (the registry keeps the first factory it is given).
+inline void RegisterProgramFeatures(FrameRegistry& registry, SignalWindowFactory signalWindows = {}) {
+    if (signalWindows) {
+        registry.SetSignalWindowFactory(std::move(signalWindows));
+    }
+    RegisterBrowser(registry);
+    RegisterEditors(registry);
+    RegisterSignalWindows(registry);
 }
 
 }  // namespace velmar::ui::test

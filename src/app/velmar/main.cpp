@@ -1,7 +1,15 @@
-// The desktop program.
+// The desktop program: the one place that lists the families of windows it is made of.
 
+#include "ui/browser/BrowserRegistration.hpp"
+#include "ui/editors/EditorRegistration.hpp"
+#include "ui/frame/FrameRegistry.hpp"
 #include "ui/frame/ProgramStart.hpp"
+#include "ui/signal/SignalRegistration.hpp"
 
 int main(int argc, char** argv) {
-    return velmar::ui::RunProgram(argc, argv);
+    velmar::ui::FrameRegistry registry;
+    velmar::ui::RegisterBrowser(registry);
+    velmar::ui::RegisterEditors(registry);
+    velmar::ui::RegisterSignalWindows(registry);
+    return velmar::ui::RunProgram(argc, argv, registry);
 }

@@ -403,4 +403,18 @@ void TSelAnythingForm::ShowTreePopup(const QPoint& position) {
     treePopupMenu_->exec(tree_->viewport()->mapToGlobal(position));
 }
 
+QTreeWidget* TSelAnythingForm::TreeView() const noexcept {
+    return tree_;
+}
+
+void TSelAnythingForm::ExpandNode(archive::TDBLevel& node) {
+    tree_->ExpandNode(node);
+}
+
+void TSelAnythingForm::ScrollToSelected() {
+    if (QTreeWidgetItem* item = tree_->currentItem()) {
+        tree_->scrollToItem(item);
+    }
+}
+
 }  // namespace velmar::ui

@@ -16,6 +16,7 @@
 
 class QAction;
 class QMenu;
+class QTreeWidget;
 class QToolBar;
 class QToolButton;
 
@@ -51,6 +52,12 @@ class TSelAnythingForm final : public QWidget, public archive::INodeEventSink, p
     ~TSelAnythingForm() override;
 
     ArchiveTreeWidget* OutlineAnything() const noexcept { return tree_; }
+    // The tree as a plain view, for those who only watch it.
+    QTreeWidget* TreeView() const noexcept;
+    // Opens the node's item in the tree, loading its children.
+    void ExpandNode(archive::TDBLevel& node);
+    // Scrolls the tree to the selected item.
+    void ScrollToSelected();
     QToolButton* Button(BrowserButton button) const;
     QMenu* TreePopupMenu() const noexcept { return treePopupMenu_; }
     QAction* PopupMark() const noexcept { return popupMark_; }

@@ -8,8 +8,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "common/io/IniFile.hpp"
 #include "common/StringTable.hpp"
+#include "common/io/IniFile.hpp"
 #include "ui/kit/IconStore.hpp"
 #include "ui/kit/QtText.hpp"
 

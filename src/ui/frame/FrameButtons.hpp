@@ -7,6 +7,8 @@
 #include <bitset>
 #include <cstdint>
 
+#include "ui/signal/SignalCommands.hpp"
+
 namespace velmar::ui {
 
 enum class FrameButton : int {
@@ -63,7 +65,7 @@ enum class EnableRule {
 
 // What happens on a click besides the window command.
 enum class FrameAction {
-    None,  // switch (1 .. 13) and navigation (21 .. 27) commands go to the windows
+    None,  // the button's window command goes to the windows
     Exit,
     Print,
     HelpContents,
@@ -74,7 +76,7 @@ enum class FrameAction {
     ShowTree,
     ShowControl,
     ShowHarmonics,
-    LinkMode,  // link mode in `command`
+    LinkMode,  // to the link mode in `linkMode`
     SinhroWindows,
     PlaySound,
     StopSound,
@@ -88,7 +90,8 @@ struct FrameButtonInfo {
     int hintId;
     const char* keySuffix;  // appended to the hint, "" for none
     FrameAction action;
-    int command;  // window command (1 .. 13, 21 .. 27) or the link mode
+    SignalCommand command;  // sent to the active window (all of them while synchronised)
+    int linkMode;           // FrameAction::LinkMode: 0 none, 1 linked cursors, 2 synchronised cursors
     bool checkable;
     EnableRule rule;
     const char* icon;  // icon key of the icon store

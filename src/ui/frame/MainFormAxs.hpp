@@ -1,7 +1,8 @@
 #pragma once
 // The program's frame: a multiple-document window holding the archive browser and the signal windows, the
 // two-row toolbar, the menus, the keys and the status panel. It opens the archive at start, holds MAIN.INI
-// and the program-wide settings for everybody, and closes everything in order at the end.
+// and the program-wide settings for everybody, and closes everything in order at the end. What the families
+// of windows add comes through the FrameRegistry; the browser is still reached through its form's header.
 
 #include <array>
 #include <filesystem>
@@ -15,11 +16,11 @@
 
 #include "analysis/engine/TransformTable.hpp"
 #include "common/io/IniFile.hpp"
-#include "ui/frame/FrameButtons.hpp"
-#include "ui/kit/FrameSettings.hpp"
-#include "ui/browser/MenuManager.hpp"
-#include "ui/kit/NestingCounter.hpp"
 #include "ui/browser/SelAnythingForm.hpp"
+#include "ui/frame/FrameButtons.hpp"
+#include "ui/frame/FrameRegistry.hpp"
+#include "ui/kit/FrameSettings.hpp"
+#include "ui/kit/NestingCounter.hpp"
 #include "ui/signal/SignalWindow.hpp"
 
 class QAction;
@@ -42,32 +43,23 @@ struct ProgramContext;
 
 namespace velmar::ui {
 
+class FrameToolbar;
 class IconStore;
-class QtArchiveDialogs;
 class QtUiPort;
+class SignalWindowSet;
 class TVelmarAboutBox;
-
-class TMainFormAxs;
-
-// What other parts of the program plug into the frame. Empty entries leave their commands disabled.
-struct FrameExtensions {
-    SignalWindowFactory signalWindows;                     // empty: the program's signal window
-    archive::ITransformEngine* transformEngine = nullptr;  // empty: the engine of the shipped table
-    std::function<void(TMainFormAxs&)> print;
-    std::function<void(TMainFormAxs&)> soundSettings;
-    std::function<void(TMainFormAxs&)> controlForm;
-    std::function<void(TMainFormAxs&)> harmonicsList;
-};
 
 struct MainFormSetup {
     std::filesystem::path baseDir;       // holds INI/MAIN.INI
     std::vector<std::string> arguments;  // the command line without the program name
     common::UiPort* ui = nullptr;        // answers to the user's questions; the program's dialogs when none
-    FrameExtensions extensions;
-    bool splash = true;  // the about box while the archive opens
+    // What the families of windows installed; it outlives the frame. None: nothing beyond the frame itself.
+    const FrameRegistry* registry = nullptr;
+    archive::ITransformEngine* transformEngine = nullptr;  // none: the engine of the shipped table
+    bool splash = true;                                    // the about box while the archive opens
 };
 
-class TMainFormAxs final : public QMainWindow, public IBrowserHost, public ISignalWindowHost {
+class TMainFormAxs final : public QMainWindow, public IBrowserHost, public ISignalWindowHost, public IFrame {
     Q_OBJECT
 
   public:
@@ -88,7 +80,7 @@ class TMainFormAxs final : public QMainWindow, public IBrowserHost, public ISign
 
     // ---- What the frame holds for everybody ------------------------------------------------------------
     common::ProgramContext& Program();
-    archive::TProgDBLevel& ArchiveRoot();
+    archive::TProgDBLevel& ArchiveRoot() override;
     const common::IniFile& MainIni() const noexcept { return mainIni_; }
     // Re-reads MAIN.INI, applies the change and writes it at once; the held copy follows. False (and the
     // user told) when it cannot be written.
@@ -97,9 +89,10 @@ class TMainFormAxs final : public QMainWindow, public IBrowserHost, public ISign
     const analysis::TransformTable& TransformTable() const noexcept { return transformTable_; }
     bool CalibrationMode() const;
     const TMenuManager& MenuManager() const noexcept { return menuManager_; }
-    IconStore& Icons() noexcept { return *icons_; }
+    IconStore& Icons() noexcept override { return *icons_; }
     common::UiPort& Ui() override { return *ui_; }
-    QtArchiveDialogs& ArchiveDialogs() noexcept { return *dialogs_; }
+    QWidget* FrameWidget() override { return this; }
+    const FrameRegistry& Registry() const noexcept { return registry_; }
 
     // ---- Windows ------------------------------------------------------------------------------------------
     TSelAnythingForm* Browser() const noexcept { return browser_; }
@@ -108,11 +101,9 @@ class TMainFormAxs final : public QMainWindow, public IBrowserHost, public ISign
     // Signal windows still open, in creation order.
     std::vector<QMdiSubWindow*> SignalSubWindows() const;
     std::vector<ISignalWindow*> SignalWindows() const override;
-    ISignalWindow* ActiveSignalWindow() const;
-    QAction* Action(FrameButton button) const { return actions_[static_cast<std::size_t>(button)]; }
-    QToolButton* ToolButton(FrameButton button) const {
-        return toolButtons_[static_cast<std::size_t>(button)];
-    }
+    ISignalWindow* ActiveSignalWindow() const override;
+    QAction* Action(FrameButton button) const;
+    QToolButton* ToolButton(FrameButton button) const;
     QLabel* StantionPanel() const noexcept { return stantionPanel_; }
     QAction* NewestFirstAction() const noexcept { return newestFirstAction_; }
     QAction* AmplitudeModeAction() const noexcept { return amplitudeAction_; }
@@ -121,19 +112,19 @@ class TMainFormAxs final : public QMainWindow, public IBrowserHost, public ISign
     // Opens a signal window on the node; none when it could not. The new window copies the view of the
     // previously active one while windows are synchronised.
     QMdiSubWindow* OpenSignalWindowOn(archive::TDBLevel& node, bool show);
-    void Tile();
+    bool OpenSignalWindow(archive::TDBLevel& node, bool show) override;
+    void Tile() override;
     void Cascade();
     // Closes every signal window once the current event is over.
     void CloseAllSignalWindows();
     void CloseAllSignalWindowsNow();
     void ShowBrowser();
 
-    // ---- Commands
-    // -------------------------------------------------------------------------------------------
+    // ---- Commands ---------------------------------------------------------------------------------------
     void SetLinkMode(int mode);
     int LinkMode() const noexcept { return linkMode_; }
     void SetWindowsSynchronised(bool on);
-    bool WindowsSynchronised() const noexcept { return synchronised_; }
+    bool WindowsSynchronised() const noexcept;
     void RunAmplitudeModeDialog();
     void SetNewestMeasurementsFirst(bool on);
     // The toolbar, the menus and the status panel from the active child window.
@@ -142,8 +133,7 @@ class TMainFormAxs final : public QMainWindow, public IBrowserHost, public ISign
     // A key of the frame or of a signal window; true when it was handled.
     bool HandleFrameKey(int key, Qt::KeyboardModifiers modifiers) override;
 
-    // ---- Holding
-    // ----------------------------------------------------------------------------------------------
+    // ---- Holding -----------------------------------------------------------------------------------------
     void HoldUpdates() override;
     void ReleaseUpdates() override;
     void HoldColumns();
@@ -154,11 +144,14 @@ class TMainFormAxs final : public QMainWindow, public IBrowserHost, public ISign
     bool ShuttingDown() const override { return shuttingDown_; }
 
     // ---- Transform records of the active window ---------------------------------------------------------
-    bool ApplyToActiveWindow(archive::TransformParams& params);
-    archive::TransformParams ActiveWindowParameters() const;
-    void ApplyToAllWindows(const archive::TransformParams& params);
-    bool OpenInNewWindow(archive::TransformParams& params);
-    std::pair<double, double> ActiveTimeRange() const;
+    bool ApplyToActiveWindow(archive::TransformParams& params) override;
+    archive::TransformParams ActiveWindowParameters() const override;
+    void ApplyToAllWindows(const archive::TransformParams& params) override;
+    bool OpenInNewWindow(archive::TransformParams& params) override;
+    std::pair<double, double> ActiveTimeRange() const override;
+
+    // The help in the desktop browser.
+    void OpenHelp(bool search) override;
 
   signals:
     void StartupFinished();
@@ -171,7 +164,6 @@ class TMainFormAxs final : public QMainWindow, public IBrowserHost, public ISign
 
   private:
     // IBrowserHost
-    bool OpenSignalWindow(archive::TDBLevel& node, bool show) override;
     void TileWindows() override { Tile(); }
     bool NewestMeasurementsFirst() const override { return settings_.newestMeasurementsFirst; }
     void BrowserBuilt() override;
@@ -179,24 +171,22 @@ class TMainFormAxs final : public QMainWindow, public IBrowserHost, public ISign
     void SignalWindowChanged(ISignalWindow& window) override;
     void ShiftViews(ISignalWindow& window, double shift) override;
 
-    void BuildActions();
-    void BuildToolbar();
+    void BuildShortcuts();
     void BuildMenus();
     void BuildFramePopup();
     void BuildBrowser();
-    void RegisterWindowCommands();
     void RestorePlacement();
     void SavePlacement();
     void OnFrameAction(FrameButton button, bool checked);
-    void RunWindowCommand(int command, bool down);
+    // The registered action of that name, when there is one.
+    void RunRegisteredAction(std::string_view name);
     void OnSubWindowActivated(QMdiSubWindow* window);
-    void OpenHelp(bool search);
     void ShowAboutBox();
     void Arrange(bool tile);
-    QMdiSubWindow* ActiveSignalSubWindow() const;
-    static ISignalWindow* SignalWindowOf(QMdiSubWindow* window);
 
     MainFormSetup setup_;
+    FrameRegistry noRegistry_;
+    const FrameRegistry& registry_;
     std::unique_ptr<IconStore> icons_;
     std::unique_ptr<QtUiPort> ownUi_;
     common::UiPort* ui_ = nullptr;
@@ -204,7 +194,7 @@ class TMainFormAxs final : public QMainWindow, public IBrowserHost, public ISign
     std::filesystem::path placementFile_;
     std::unique_ptr<archive::ArchiveSession> session_;
     std::unique_ptr<archive::ITransformEngine> ownEngine_;
-    std::unique_ptr<QtArchiveDialogs> dialogs_;
+    std::unique_ptr<RegistryArchiveDialogs> dialogs_;
     TMenuManager menuManager_;
     analysis::TransformTable transformTable_;
     FrameSettings settings_;
@@ -214,8 +204,8 @@ class TMainFormAxs final : public QMainWindow, public IBrowserHost, public ISign
     TSelAnythingForm* browser_ = nullptr;
     QPointer<TVelmarAboutBox> splash_;
     QLabel* stantionPanel_ = nullptr;
-    std::array<QAction*, kFrameButtonCount> actions_{};
-    std::array<QToolButton*, kFrameButtonCount> toolButtons_{};
+    std::unique_ptr<FrameToolbar> toolbar_;
+    std::unique_ptr<SignalWindowSet> signalWindows_;
     QAction* amplitudeAction_ = nullptr;
     QAction* printMenuAction_ = nullptr;
     QAction* soundSettingsAction_ = nullptr;
@@ -236,7 +226,6 @@ class TMainFormAxs final : public QMainWindow, public IBrowserHost, public ISign
     NestingCounter updates_;
     NestingCounter columns_;
     QPointer<QMdiSubWindow> lastActive_;
-    bool synchronised_ = false;
     int linkMode_ = 0;
     bool shuttingDown_ = false;
     bool closeWithoutAsking_ = false;

@@ -18,13 +18,11 @@
 #include "archive/kinds/plant/ProgDBLevel.hpp"
 #include "common/ProgramContext.hpp"
 #include "common/Vocabulary.hpp"
-#include "ui/browser/ArchiveTreeWidget.hpp"
-#include "ui/signal/FormChildAxs.hpp"
-#include "ui/frame/MainFormAxs.hpp"
-#include "ui/kit/QtText.hpp"
 #include "ui/browser/SelAnythingForm.hpp"
+#include "ui/frame/MainFormAxs.hpp"
 #include "ui/frame/SingleInstance.hpp"
 #include "ui/frame/VelmarApplication.hpp"
+#include "ui/kit/QtText.hpp"
 
 namespace velmar::ui {
 
@@ -127,7 +125,6 @@ bool EnsureArchive(const common::ProgramContext& program, QWidget* parent) {
 
 TDBLevel* ShowArchiveTour(TMainFormAxs& window) {
     TSelAnythingForm* browser = window.Browser();
-    ArchiveTreeWidget* tree = browser->OutlineAnything();
     TDBLevel& root = window.ArchiveRoot();
     TDBLevel* machine = nullptr;
     // Every station open, down to the first machine found.
@@ -142,7 +139,7 @@ TDBLevel* ShowArchiveTour(TMainFormAxs& window) {
             level > archive::kLevelLastStation) {
             continue;
         }
-        tree->ExpandNode(*station);
+        browser->ExpandNode(*station);
         for (TDBLevel* child = station->FirstChild(); child != nullptr; child = station->NextChild(1)) {
             if (child->GetLevelNumber() <= archive::kLevelLastStation) {
                 stations.push_back(child);
@@ -154,7 +151,7 @@ TDBLevel* ShowArchiveTour(TMainFormAxs& window) {
     if (machine == nullptr) {
         return nullptr;
     }
-    tree->ExpandNode(*machine);
+    browser->ExpandNode(*machine);
     TDBLevel* newest = nullptr;
     for (TDBLevel* child = machine->FirstChild(); child != nullptr; child = machine->NextChild(1)) {
         if (child->GetLevelNumber() == archive::kLevelMeasurement) {
@@ -165,18 +162,16 @@ TDBLevel* ShowArchiveTour(TMainFormAxs& window) {
         browser->SelectNode(machine);
         return nullptr;
     }
-    tree->ExpandNode(*newest);
+    browser->ExpandNode(*newest);
     TDBLevel* point = FirstShownChild(*newest, archive::kLevelPoint);
     if (point == nullptr) {
         browser->SelectNode(newest);
         return newest;
     }
-    tree->ExpandNode(*point);
+    browser->ExpandNode(*point);
     TDBLevel* direction = FirstShownChild(*point, archive::kLevelDirection);
     browser->SelectNode(direction != nullptr ? direction : point);
-    if (QTreeWidgetItem* item = tree->currentItem()) {
-        tree->scrollToItem(item);
-    }
+    browser->ScrollToSelected();
     return newest;
 }
 
@@ -221,17 +216,15 @@ bool ShowSignalView(TMainFormAxs& window, TDBLevel& measurement, const std::stri
             return false;
         }
         // The low orders are where a machine's faults show.
-        if (auto* form = dynamic_cast<TFormChildAxs*>(signal)) {
-            form->ShowXRange(0, envelope ? 200 : 250);
-        }
-        signal->RunCommand(8, true);  // harmonic markers
+        signal->ShowXRange(0, envelope ? 200 : 250);
+        signal->RunCommand(SignalCommand::kMarkers, true);
         window.UpdateToolbar();
     }
-    signal->RunCommand(27, true);  // cursor on the maximum
+    signal->RunCommand(SignalCommand::kCentreOnMaximum, true);
     return true;
 }
 
-int RunProgram(int argc, char** argv) {
+int RunProgram(int argc, char** argv, const FrameRegistry& registry) {
     QElapsedTimer clock;
     clock.start();
     VelmarApplication app(argc, argv);
@@ -278,6 +271,7 @@ int RunProgram(int argc, char** argv) {
         MainFormSetup setup;
         setup.baseDir = baseDir;
         setup.arguments = arguments;
+        setup.registry = &registry;
         setup.splash = !options.measureStartup && !options.screenshot;
         window = std::make_unique<TMainFormAxs>(std::move(setup));
     } catch (const std::exception& error) {
@@ -295,7 +289,7 @@ int RunProgram(int argc, char** argv) {
     });
 
     if (options.measureStartup) {
-        new FirstPaintClock(window->Browser()->OutlineAnything(), clock, *window);
+        new FirstPaintClock(window->Browser()->TreeView(), clock, *window);
     }
     if (options.screenshot) {
         window->setWindowState(Qt::WindowNoState);

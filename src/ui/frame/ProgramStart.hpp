@@ -19,6 +19,7 @@ struct ProgramContext;
 
 namespace velmar::ui {
 
+class FrameRegistry;
 class TMainFormAxs;
 
 struct StartOptions {
@@ -44,7 +45,7 @@ archive::TDBLevel* ShowArchiveTour(TMainFormAxs& window);
 // Opens the signal window a screenshot view names on a measurement; false when there is nothing to show.
 bool ShowSignalView(TMainFormAxs& window, archive::TDBLevel& measurement, const std::string& view);
 
-// The whole program; the exit code.
-int RunProgram(int argc, char** argv);
+// The whole program with the families of windows the registry holds; the exit code.
+int RunProgram(int argc, char** argv, const FrameRegistry& registry);
 
 }  // namespace velmar::ui

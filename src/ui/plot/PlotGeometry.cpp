@@ -207,7 +207,7 @@ double LinearOfDecibel(double d) {
     return std::pow(10.0, (d - 120.0) / 20.0);
 }
 
-double SignalViewModel::LogXFloor() const {
+double PlotGeometry::LogXFloor() const {
     const double floor = sampling_.firstX + sampling_.step;
     if (floor > 0 && std::isfinite(floor)) {
         return floor;
@@ -219,14 +219,14 @@ double SignalViewModel::LogXFloor() const {
     return 1.0;
 }
 
-double SignalViewModel::LogYThreshold() const {
+double PlotGeometry::LogYThreshold() const {
     if (dataMax_ > 0 && std::isfinite(dataMax_)) {
         return dataMax_ / kLogYSpanRatio;
     }
     return kLogYFallbackThreshold;
 }
 
-double SignalViewModel::XAxisValue(double x) const {
+double PlotGeometry::XAxisValue(double x) const {
     if (!logX_) {
         return x;
     }
@@ -234,7 +234,7 @@ double SignalViewModel::XAxisValue(double x) const {
     return std::log10(x > floor ? x : floor);
 }
 
-double SignalViewModel::YAxisValue(double y) const {
+double PlotGeometry::YAxisValue(double y) const {
     if (!logY_) {
         return y;
     }
@@ -243,30 +243,30 @@ double SignalViewModel::YAxisValue(double y) const {
     return y > threshold ? DecibelOf(y) : DecibelOf(threshold);
 }
 
-double SignalViewModel::XScale() const {
+double PlotGeometry::XScale() const {
     const int steps = plot_.Width() - 1 > 0 ? plot_.Width() - 1 : 1;
     return UsableScale((XAxisValue(xMax_) - XAxisValue(xMin_)) / steps);
 }
 
-double SignalViewModel::YScale() const {
+double PlotGeometry::YScale() const {
     const int steps = plot_.Height() > 0 ? plot_.Height() : 1;
     return UsableScale((YAxisValue(yLo_) - YAxisValue(yHi_)) / steps);
 }
 
-int SignalViewModel::XToPixel(double x) const {
+int PlotGeometry::XToPixel(double x) const {
     return plot_.left + ClampToPixel((XAxisValue(x) - XAxisValue(xMin_)) / XScale());
 }
 
-int SignalViewModel::YToPixel(double y) const {
+int PlotGeometry::YToPixel(double y) const {
     return plot_.top + ClampToPixel((YAxisValue(y) - YAxisValue(yHi_)) / YScale());
 }
 
-double SignalViewModel::PixelToX(int px) const {
+double PlotGeometry::PixelToX(int px) const {
     const double axis = XAxisValue(xMin_) + static_cast<double>(px - plot_.left) * XScale();
     return logX_ ? std::pow(10.0, axis) : axis;
 }
 
-double SignalViewModel::PixelToY(int py) const {
+double PlotGeometry::PixelToY(int py) const {
     const double axis = YAxisValue(yHi_) + static_cast<double>(py - plot_.top) * YScale();
     return logY_ ? LinearOfDecibel(axis) : axis;
 }

@@ -108,7 +108,7 @@ double DecibelOf(double y);
 double LinearOfDecibel(double d);
 
 // Geometry, ranges and scale switches of one view; maps values to pixels and back.
-class SignalViewModel {
+class PlotGeometry {
   public:
     void SetPlot(const PlotRect& plot) { plot_ = plot; }
     const PlotRect& Plot() const noexcept { return plot_; }

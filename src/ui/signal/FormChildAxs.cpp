@@ -58,22 +58,24 @@ TFormChildAxs::TFormChildAxs(ISignalWindowHost& host, QWidget* parent) : QWidget
     setMinimumSize(120, 80);
     resize(640, 360);
     const struct {
-        int command;
+        SignalCommand command;
         int text;
-    } commands[] = {{kCommandCopyAllSamples, kTextCopyAll},
-                    {kCommandCopySamplesBetweenCursors, kTextCopyBetween},
-                    {kCommandCopyGraph, kTextCopyGraph}};
+    } commands[] = {{SignalCommand::kCopyAllSamples, kTextCopyAll},
+                    {SignalCommand::kCopySamplesBetweenCursors, kTextCopyBetween},
+                    {SignalCommand::kCopyGraph, kTextCopyGraph}};
     for (const auto& c : commands) {
         auto* action = new QAction(Text(c.text), this);
-        action->setData(c.command);
-        connect(action, &QAction::triggered, this, [this, command = c.command] {
-            if (command == kCommandCopyGraph) {
-                CopyGraph();
-            } else {
-                CopySamples(command == kCommandCopySamplesBetweenCursors);
-            }
-        });
+        action->setData(NumberOf(c.command));
+        connect(action, &QAction::triggered, this, [this, command = c.command] { RunCopyCommand(command); });
         copyActions_.push_back(action);
+    }
+}
+
+void TFormChildAxs::RunCopyCommand(SignalCommand command) {
+    if (command == SignalCommand::kCopyGraph) {
+        CopyGraph();
+    } else {
+        CopySamples(command == SignalCommand::kCopySamplesBetweenCursors);
     }
 }
 
@@ -334,54 +336,60 @@ std::string TFormChildAxs::StatusPanelText() const {
     return text;
 }
 
-void TFormChildAxs::RunCommand(int command, bool down) {
+void TFormChildAxs::RunCommand(SignalCommand command, bool down) {
     if (!model_.HasData()) {
         return;
     }
+    using C = SignalCommand;
     bool userMovedCursor = false;
     switch (command) {
-        case 1:
+        case C::kScaleXMore:
             model_.ZoomXIn();
             break;
-        case 2:
+        case C::kScaleXLess:
             model_.ZoomXOut();
             break;
-        case 3:
+        case C::kScaleYMore:
             model_.ZoomYIn();
             break;
-        case 4:
+        case C::kScaleYLess:
             model_.ZoomYOut();
             break;
-        case 21:
+        case C::kHome:
             model_.Home();
             userMovedCursor = true;
             break;
-        case 22:
+        case C::kPageLeft:
             model_.PageLeft();
             userMovedCursor = true;
             break;
-        case 23:
+        case C::kLeft:
             model_.Left();
             userMovedCursor = true;
             break;
-        case 24:
+        case C::kRight:
             model_.Right();
             userMovedCursor = true;
             break;
-        case 25:
+        case C::kPageRight:
             model_.PageRight();
             userMovedCursor = true;
             break;
-        case 26:
+        case C::kEnd:
             model_.End();
             userMovedCursor = true;
             break;
-        case 27:
+        case C::kCentreOnMaximum:
             model_.CentreOnMaximum();
             userMovedCursor = true;
             break;
+        case C::kCopyAllSamples:
+        case C::kCopySamplesBetweenCursors:
+        case C::kCopyGraph:
+            RunCopyCommand(command);
+            return;
         default:
-            if (command >= 5 && command <= 13) {
+            if (IsSwitch(command)) {
                 model_.SetSwitch(command, down);
             }
             break;

@@ -23,11 +23,6 @@ class TFormChildAxs final : public QWidget, public ISignalWindow, public archive
     Q_OBJECT
 
   public:
-    // System-menu commands of every signal window.
-    static constexpr int kCommandCopyAllSamples = 1139;
-    static constexpr int kCommandCopySamplesBetweenCursors = 1140;
-    static constexpr int kCommandCopyGraph = 1141;
-
     explicit TFormChildAxs(ISignalWindowHost& host, QWidget* parent = nullptr);
     ~TFormChildAxs() override;
 
@@ -35,7 +30,7 @@ class TFormChildAxs final : public QWidget, public ISignalWindow, public archive
     bool OpenNode(archive::TDBLevel& node) override;
     archive::TDBLevel* SourceNode() const override { return source_; }
     SignalWindowStatus Status() const override;
-    void RunCommand(int command, bool down) override;
+    void RunCommand(SignalCommand command, bool down) override;
     void CopyViewFrom(ISignalWindow& other) override;
     void SynchroniseScales() override;
     void SetLinkMode(int mode, ISignalWindow& active) override;
@@ -46,6 +41,7 @@ class TFormChildAxs final : public QWidget, public ISignalWindow, public archive
     bool ApplyParams(archive::TransformParams& params) override;
     archive::TransformParams Params() const override { return params_; }
     std::pair<double, double> TimeRange() const override;
+    void ShowXRange(double lo, double hi) override;
 
     // ---- INodeView
     void OnNodeEvent(archive::TDBLevel& node, archive::NodeEvent event, std::string_view text) override;
@@ -55,10 +51,10 @@ class TFormChildAxs final : public QWidget, public ISignalWindow, public archive
     void CopySamples(bool betweenCursors);
     // The window's picture on the clipboard, exactly as on screen.
     void CopyGraph();
+    // One of the three copy commands of the system menu.
+    void RunCopyCommand(SignalCommand command);
     // The picture as painted now.
     QImage Picture() const;
-    // Shows the abscissas lo .. hi (a view chosen by the program, not by the user's zoom).
-    void ShowXRange(double lo, double hi);
     // Follows the cursor of a linked window.
     void FollowCursor(const CursorAnnouncement& announcement);
 

@@ -75,7 +75,7 @@ void DrawGrid(QPainter& painter, const SignalWindowModel& model, const Ticks& ti
 }
 
 void DrawHarmonics(QPainter& painter, const SignalWindowModel& model) {
-    const SignalViewModel& map = model.Mapping();
+    const PlotGeometry& map = model.Mapping();
     const QColor blue = Colour(colours::kCurve);
     const IndexRange visible = model.Visible();
     const int base = map.YToPixel(0);
@@ -154,7 +154,7 @@ bool DrawStrokesDirect(QPainter& painter, const std::vector<QLine>& strokes, con
 }
 
 void DrawCurve(QPainter& painter, const SignalWindowModel& model) {
-    const SignalViewModel& map = model.Mapping();
+    const PlotGeometry& map = model.Mapping();
     const ColumnSet& set = model.Columns();
     const std::size_t n = set.columns.size();
     if (n == 0) {

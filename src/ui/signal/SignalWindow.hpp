@@ -15,6 +15,7 @@
 
 #include "archive/node/DBLevel.hpp"
 #include "archive/node/TransformParams.hpp"
+#include "ui/signal/SignalCommands.hpp"
 
 class QWidget;
 
@@ -30,10 +31,10 @@ struct FrameSettings;
 struct SignalWindowStatus {
     bool hasData = false;
     bool decimated = false;
-    std::uint32_t kind = 0;          // kind of the displayed data
-    std::array<bool, 9> switches{};  // down states of the switch commands 5 .. 13
-    int linkMode = 0;                // 0 none, 1 linked cursors, 2 synchronised cursors
-    std::string statusText;          // the names of the shown channel's levels
+    std::uint32_t kind = 0;                     // kind of the displayed data
+    std::array<bool, kSwitchCount> switches{};  // down states of the switches, at SwitchIndex
+    int linkMode = 0;                           // 0 none, 1 linked cursors, 2 synchronised cursors
+    std::string statusText;                     // the names of the shown channel's levels
 };
 
 class ISignalWindow {
@@ -45,8 +46,8 @@ class ISignalWindow {
     virtual archive::TDBLevel* SourceNode() const = 0;
     virtual SignalWindowStatus Status() const = 0;
 
-    // Switch commands 1 .. 13 (with the button's down state) and navigation commands 21 .. 27.
-    virtual void RunCommand(int command, bool down) = 0;
+    // A zoom, switch (with the button's down state), navigation or copy command.
+    virtual void RunCommand(SignalCommand command, bool down) = 0;
 
     // Takes over the view (ranges, switches, cursors) of another window; windows synchronised.
     virtual void CopyViewFrom(ISignalWindow& other) {}
@@ -61,6 +62,8 @@ class ISignalWindow {
     virtual void ViewSettingsChanged() {}
     // Shifts the visible X range (windows synchronised).
     virtual void ShiftView(double shift) {}
+    // Shows the abscissas lo .. hi (a view chosen by the program, not by the user's zoom).
+    virtual void ShowXRange(double lo, double hi) {}
 
     // The transform record of the window and its application (the transform control form).
     virtual bool ApplyParams(archive::TransformParams& params) { return false; }

@@ -6,8 +6,8 @@
 #include <limits>
 #include <numbers>
 
-#include "common/codec/Numbers.hpp"
 #include "common/StringTable.hpp"
+#include "common/codec/Numbers.hpp"
 #include "ui/plot/ColumnPyramid.hpp"
 
 namespace velmar::ui {
@@ -383,13 +383,14 @@ void SignalWindowModel::RebuildColumns() {
 // ---- Switches
 // ------------------------------------------------------------------------------------------------
 
-void SignalWindowModel::SetSwitch(int command, bool on) {
+void SignalWindowModel::SetSwitch(SignalCommand command, bool on) {
+    using C = SignalCommand;
     switch (command) {
-        case 5:
-        case 6:
-        case 7: {
+        case C::kSingle:
+        case C::kAverage:
+        case C::kMinMax: {
             bool* modes[3] = {&switches_.single, &switches_.average, &switches_.minMax};
-            bool& target = *modes[command - 5];
+            bool& target = *modes[SwitchIndex(command)];
             target = on;
             // One way of drawing the curve always stays on.
             if (!switches_.single && !switches_.average && !switches_.minMax) {
@@ -397,22 +398,22 @@ void SignalWindowModel::SetSwitch(int command, bool on) {
             }
             break;
         }
-        case 8:
+        case C::kMarkers:
             switches_.markers = on;
             break;
-        case 9:
+        case C::kPowerBells:
             switches_.powerBells = on;
             break;
-        case 10:
+        case C::kBellFill:
             switches_.bellFill = on;
             break;
-        case 11:
+        case C::kLogX:
             switches_.logX = on;
             break;
-        case 12:
+        case C::kLogY:
             switches_.logY = on;
             break;
-        case 13:
+        case C::kPhaseDial:
             switches_.phaseDial = on;
             break;
         default:

@@ -16,6 +16,7 @@
 
 #include "common/Vocabulary.hpp"
 #include "ui/plot/PlotGeometry.hpp"
+#include "ui/signal/SignalCommands.hpp"
 
 namespace velmar::ui {
 
@@ -56,7 +57,7 @@ inline constexpr Rgb kBlack{0, 0, 0};
 inline constexpr Rgb kWhite{255, 255, 255};
 }  // namespace colours
 
-// The display switches, in the order of the toolbar's switch commands 5 .. 13.
+// The display switches, in the order of the switch commands (SwitchAt).
 struct DisplaySwitches {
     bool single = true;
     bool average = false;
@@ -68,7 +69,7 @@ struct DisplaySwitches {
     bool logY = false;
     bool phaseDial = false;
 
-    std::array<bool, 9> AsArray() const {
+    std::array<bool, kSwitchCount> AsArray() const {
         return {single, average, minMax, markers, powerBells, bellFill, logX, logY, phaseDial};
     }
     friend bool operator==(const DisplaySwitches&, const DisplaySwitches&) = default;
@@ -184,7 +185,7 @@ class SignalWindowModel {
     int ClientWidth() const noexcept { return clientWidth_; }
     int ClientHeight() const noexcept { return clientHeight_; }
     const PlotRect& Plot() const noexcept { return mapping_.Plot(); }
-    const SignalViewModel& Mapping() const noexcept { return mapping_; }
+    const PlotGeometry& Mapping() const noexcept { return mapping_; }
     // Painting is pointless in plots this small.
     bool PlotTooSmall() const;
 
@@ -209,8 +210,9 @@ class SignalWindowModel {
     // ---- Switches
     // ------------------------------------------------------------------------------------------
     const DisplaySwitches& Switches() const noexcept { return switches_; }
-    // Switch command 5 .. 13 with the button's state. The display modes 5 .. 7 keep at least one on.
-    void SetSwitch(int command, bool on);
+    // A switch command with the button's state; other commands are ignored. Of the display modes at
+    // least one stays on.
+    void SetSwitch(SignalCommand command, bool on);
 
     // ---- Cursors, markers
     // ----------------------------------------------------------------------------------
@@ -310,7 +312,7 @@ class SignalWindowModel {
     common::ViewSettings view_;
     int clientWidth_ = 0;
     int clientHeight_ = 0;
-    SignalViewModel mapping_;
+    PlotGeometry mapping_;
     double xMin_ = 0;
     double xMax_ = 1;
     double dataYMin_ = 0;

@@ -21,28 +21,28 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "ui/UiTestSupport.hpp"
-#include "archive/kinds/plant/AgregatDBLevel.hpp"
 #include "archive/kinds/attached/NameSetDBLevel.hpp"
+#include "archive/kinds/plant/AgregatDBLevel.hpp"
 #include "archive/kinds/plant/ProgDBLevel.hpp"
 #include "archive/kinds/plant/StantionDBLevel.hpp"
-#include "common/io/AtomicFile.hpp"
 #include "common/codec/Codepage.hpp"
+#include "common/io/AtomicFile.hpp"
 #include "common/io/Paths.hpp"
+#include "ui/UiTestSupport.hpp"
 #include "ui/browser/ArchiveTreeWidget.hpp"
 #include "ui/browser/BrowserLogic.hpp"
-#include "ui/signal/FormSpectrMode.hpp"
-#include "ui/kit/IconStore.hpp"
-#include "ui/frame/MainFormAxs.hpp"
+#include "ui/browser/SelAnythingForm.hpp"
+#include "ui/browser/SelectForm.hpp"
 #include "ui/editors/NameSetupDlg.hpp"
 #include "ui/editors/NewAgregatDlg.hpp"
 #include "ui/editors/NewStantionDlg.hpp"
-#include "ui/browser/SelAnythingForm.hpp"
-#include "ui/browser/SelectForm.hpp"
-#include "ui/signal/SignalWindow.hpp"
+#include "ui/frame/MainFormAxs.hpp"
 #include "ui/frame/SingleInstance.hpp"
 #include "ui/frame/VelmarApplication.hpp"
+#include "ui/kit/FormSpectrMode.hpp"
+#include "ui/kit/IconStore.hpp"
 #include "ui/kit/WindowPlacement.hpp"
+#include "ui/signal/SignalWindow.hpp"
 
 namespace velmar::ui {
 namespace {
@@ -78,7 +78,9 @@ class FakeSignalWindow final : public QWidget, public ISignalWindow {
     }
     archive::TDBLevel* SourceNode() const override { return node; }
     SignalWindowStatus Status() const override { return status; }
-    void RunCommand(int command, bool down) override { commands.emplace_back(command, down); }
+    void RunCommand(SignalCommand command, bool down) override {
+        commands.emplace_back(NumberOf(command), down);
+    }
     void CopyViewFrom(ISignalWindow&) override { ++viewCopies; }
     void ViewSettingsChanged() override { ++settingsChanges; }
 };
@@ -91,13 +93,19 @@ class MainWindowTest : public ::testing::Test {
         setup.ui = &ui_;
         setup.splash = false;
         setup.arguments = arguments_;
+        SignalWindowFactory fakes;
         if (fakeWindows_) {
-            setup.extensions.signalWindows = [this](ISignalWindowHost&) {
+            fakes = [this](ISignalWindowHost&) {
                 auto* window = new FakeSignalWindow();
                 fakes_.push_back(window);
                 return static_cast<QWidget*>(window);
             };
         }
+        // A second start in one test makes the frame again over a fresh registry.
+        window_.reset();
+        registry_ = std::make_unique<FrameRegistry>();
+        test::RegisterProgramFeatures(*registry_, std::move(fakes));
+        setup.registry = registry_.get();
         window_ = std::make_unique<TMainFormAxs>(std::move(setup));
         window_->show();
         browser_ = window_->Browser();
@@ -147,6 +155,7 @@ class MainWindowTest : public ::testing::Test {
     std::vector<std::string> arguments_;
     bool fakeWindows_ = false;
     std::vector<QPointer<FakeSignalWindow>> fakes_;
+    std::unique_ptr<FrameRegistry> registry_;
     std::unique_ptr<TMainFormAxs> window_;
     TSelAnythingForm* browser_ = nullptr;
     ArchiveTreeWidget* tree_ = nullptr;

@@ -19,7 +19,7 @@ std::vector<double> Ramp(int n) {
     return v;
 }
 
-TEST(SignalViewModel, PlotRect_leavesLabelMargins) {
+TEST(PlotGeometry, PlotRect_leavesLabelMargins) {
     const PlotRect r = PlotRectForClient(600, 400);
     EXPECT_EQ(r.left, 46);
     EXPECT_EQ(r.top, 8);
@@ -29,7 +29,7 @@ TEST(SignalViewModel, PlotRect_leavesLabelMargins) {
     EXPECT_EQ(r.Height(), 368);
 }
 
-TEST(SignalViewModel, NearestIndex_halfwayRoundsToEvenAndClamps) {
+TEST(PlotGeometry, NearestIndex_halfwayRoundsToEvenAndClamps) {
     const Sampling s{0.0, 1.0, 10};
     struct Case {
         double x;
@@ -46,7 +46,7 @@ TEST(SignalViewModel, NearestIndex_halfwayRoundsToEvenAndClamps) {
     EXPECT_EQ(NearestIndex({0.0, 1.0, 0}, 5.0), 1);
 }
 
-TEST(SignalViewModel, VisibleIndices_nearestPointsInIncreasingOrder) {
+TEST(PlotGeometry, VisibleIndices_nearestPointsInIncreasingOrder) {
     const Sampling s{10.0, 0.5, 100};                // abscissas 10, 10.5 ... 59.5
     IndexRange r = VisibleIndices(s, 10.25, 20.75);  // positions 0.5 and 21.5 -> 0 and 22
     EXPECT_EQ(r.first, 1);
@@ -60,7 +60,7 @@ TEST(SignalViewModel, VisibleIndices_nearestPointsInIncreasingOrder) {
     EXPECT_EQ(VisibleIndices({0.0, 1.0, 0}, 0.0, 10.0).Count(), 0);
 }
 
-TEST(SignalViewModel, BuildColumns_decimationBoundary) {
+TEST(PlotGeometry, BuildColumns_decimationBoundary) {
     struct Case {
         int points;
         int width;
@@ -92,7 +92,7 @@ TEST(SignalViewModel, BuildColumns_decimationBoundary) {
     }
 }
 
-TEST(SignalViewModel, BuildColumns_boundariesRoundTiesToEven) {
+TEST(PlotGeometry, BuildColumns_boundariesRoundTiesToEven) {
     // 10 points from point 3 in 4 columns: r = 2.5, boundaries at 0, 2.5 -> 2, 5, 7.5 -> 8, 10.
     // Rounding half away from zero would make the first column [3, 5].
     const std::vector<double> v = Ramp(20);
@@ -105,7 +105,7 @@ TEST(SignalViewModel, BuildColumns_boundariesRoundTiesToEven) {
     }
 }
 
-TEST(SignalViewModel, BuildColumns_statisticsScaledByFactor) {
+TEST(PlotGeometry, BuildColumns_statisticsScaledByFactor) {
     // Two columns of three points each; the first has equal magnitudes -5 and 5, the first one wins.
     const std::vector<double> v = {1, -5, 5, 2, 3, -1};
     const ColumnSet set = BuildColumns(v, {1, 6}, 2, 2.0);
@@ -133,7 +133,7 @@ TEST(SignalViewModel, BuildColumns_statisticsScaledByFactor) {
     EXPECT_DOUBLE_EQ(plain.columns[2].maximum, 1.0);
 }
 
-TEST(SignalViewModel, BuildColumns_rangeBeyondDataIsCut) {
+TEST(PlotGeometry, BuildColumns_rangeBeyondDataIsCut) {
     const std::vector<double> v = Ramp(5);
     ColumnSet set = BuildColumns(v, {0, 9}, 100, 1.0);
     ASSERT_EQ(set.columns.size(), 5u);
@@ -142,7 +142,7 @@ TEST(SignalViewModel, BuildColumns_rangeBeyondDataIsCut) {
     EXPECT_TRUE(BuildColumns({}, {1, 3}, 100, 1.0).columns.empty());
 }
 
-TEST(SignalViewModel, DisplayModes_becomingDecimatedShowsBandOnly) {
+TEST(PlotGeometry, DisplayModes_becomingDecimatedShowsBandOnly) {
     const DisplayModes plain{true, true, false};
     const DisplayModes band = ModesAfterRebuild(plain, false, true);
     EXPECT_FALSE(band.single);
@@ -163,7 +163,7 @@ TEST(SignalViewModel, DisplayModes_becomingDecimatedShowsBandOnly) {
     EXPECT_TRUE(decimated.minMaxBand);
 }
 
-TEST(SignalViewModel, TickValues_stepsForRanges) {
+TEST(PlotGeometry, TickValues_stepsForRanges) {
     struct Case {
         double lo;
         double hi;
@@ -196,7 +196,7 @@ TEST(SignalViewModel, TickValues_stepsForRanges) {
     }
 }
 
-TEST(SignalViewModel, TickValues_degenerateRangesGiveNoTicks) {
+TEST(PlotGeometry, TickValues_degenerateRangesGiveNoTicks) {
     struct Case {
         double lo;
         double hi;
@@ -214,7 +214,7 @@ TEST(SignalViewModel, TickValues_degenerateRangesGiveNoTicks) {
     EXPECT_LE(TickValues(0, 1, 1 << 30).size(), static_cast<std::size_t>(kMaxTicks));
 }
 
-TEST(SignalViewModel, WishedTickCount_roundsToEvenAndIsAtLeastOne) {
+TEST(PlotGeometry, WishedTickCount_roundsToEvenAndIsAtLeastOne) {
     EXPECT_EQ(WishedTickCount(10, 25), 1);  // 0.4 -> 0, raised to 1
     EXPECT_EQ(WishedTickCount(100, 25), 4);
     EXPECT_EQ(WishedTickCount(75, 50), 2);   // 1.5 -> 2
@@ -222,7 +222,7 @@ TEST(SignalViewModel, WishedTickCount_roundsToEvenAndIsAtLeastOne) {
     EXPECT_EQ(WishedTickCount(0, 25), 1);
 }
 
-TEST(SignalViewModel, TickLabels_sevenCharactersAtMost) {
+TEST(PlotGeometry, TickLabels_sevenCharactersAtMost) {
     EXPECT_EQ(YTickLabel(20), "20");
     EXPECT_EQ(YTickLabel(0), "0");
     EXPECT_EQ(XTickLabel(20).size(), 7u);
@@ -230,16 +230,16 @@ TEST(SignalViewModel, TickLabels_sevenCharactersAtMost) {
     EXPECT_LE(YTickLabel(-123456.789).size(), 7u);
 }
 
-class SignalViewModelScales : public ::testing::Test {
+class PlotGeometryScales : public ::testing::Test {
   protected:
     void SetUp() override {
         // A plot 101 pixels wide (100 steps) and 100 pixels high.
         view_.SetPlot(PlotRectForClient(46 + 101 + 8, 8 + 100 + 24));
     }
-    SignalViewModel view_;
+    PlotGeometry view_;
 };
 
-TEST_F(SignalViewModelScales, LinearAxesMapEndsToPlotEdges) {
+TEST_F(PlotGeometryScales, LinearAxesMapEndsToPlotEdges) {
     view_.SetXRange(0, 50);
     view_.SetYRange(-1, 1);
     EXPECT_EQ(view_.XToPixel(0), 46);
@@ -255,7 +255,7 @@ TEST_F(SignalViewModelScales, LinearAxesMapEndsToPlotEdges) {
     EXPECT_EQ(view_.XToPixel(-1e300), 46 - kPixelLimit);
 }
 
-TEST_F(SignalViewModelScales, ZeroRangesDoNotDivideByZero) {
+TEST_F(PlotGeometryScales, ZeroRangesDoNotDivideByZero) {
     view_.SetXRange(5, 5);
     view_.SetYRange(2, 2);
     EXPECT_EQ(view_.XToPixel(5), 46);
@@ -268,7 +268,7 @@ TEST_F(SignalViewModelScales, ZeroRangesDoNotDivideByZero) {
     EXPECT_EQ(view_.XToPixel(10), 47);  // one step across a single column
 }
 
-TEST_F(SignalViewModelScales, LogXDrawsFirstLineAtSecond) {
+TEST_F(PlotGeometryScales, LogXDrawsFirstLineAtSecond) {
     view_.SetSampling({0.0, 1.0, 1000});  // a spectrum: line 1 at 0 Hz, line 2 at 1 Hz
     view_.SetLogX(true);
     view_.SetXRange(0, 100);  // the 0 Hz end is floored to 1 Hz as well
@@ -283,7 +283,7 @@ TEST_F(SignalViewModelScales, LogXDrawsFirstLineAtSecond) {
     EXPECT_NEAR(view_.PixelToX(96), 10.0, 1e-9);
 }
 
-TEST_F(SignalViewModelScales, LogXWithoutPositiveSecondPointStaysFinite) {
+TEST_F(PlotGeometryScales, LogXWithoutPositiveSecondPointStaysFinite) {
     view_.SetSampling({-5.0, 1.0, 100});  // second point at -4: the step becomes the floor
     view_.SetLogX(true);
     view_.SetXRange(-5, 100);
@@ -292,7 +292,7 @@ TEST_F(SignalViewModelScales, LogXWithoutPositiveSecondPointStaysFinite) {
     EXPECT_EQ(view_.XToPixel(100), 146);
 }
 
-TEST_F(SignalViewModelScales, LogYFloorsZeroAndNegativeValues) {
+TEST_F(PlotGeometryScales, LogYFloorsZeroAndNegativeValues) {
     view_.SetLogY(true);
     view_.SetDataMaximum(1.0);  // 120 dB; the floor is 1e-5, 20 dB
     view_.SetYRange(0, 1);      // Ylo = 0 lies on the floor
@@ -312,7 +312,7 @@ TEST_F(SignalViewModelScales, LogYFloorsZeroAndNegativeValues) {
     EXPECT_NEAR(view_.PixelToY(28), 0.1, 1e-12);
 }
 
-TEST_F(SignalViewModelScales, LogYWithoutPositiveMaximumStaysFinite) {
+TEST_F(PlotGeometryScales, LogYWithoutPositiveMaximumStaysFinite) {
     view_.SetLogY(true);
     view_.SetDataMaximum(0.0);  // an all-zero signal
     view_.SetYRange(0, 0);
@@ -322,7 +322,7 @@ TEST_F(SignalViewModelScales, LogYWithoutPositiveMaximumStaysFinite) {
     EXPECT_TRUE(TickValues(view_.YAxisValue(0), view_.YAxisValue(0), 4).empty());
 }
 
-TEST(SignalViewModel, Decibel_roundTrip) {
+TEST(PlotGeometry, Decibel_roundTrip) {
     EXPECT_DOUBLE_EQ(DecibelOf(1.0), 120.0);
     EXPECT_NEAR(DecibelOf(1e-6), 0.0, 1e-12);
     EXPECT_NEAR(LinearOfDecibel(DecibelOf(0.0317)), 0.0317, 1e-15);

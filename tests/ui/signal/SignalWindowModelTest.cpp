@@ -14,18 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "common/codec/Numbers.hpp"
 #include "common/Vocabulary.hpp"
+#include "common/codec/Numbers.hpp"
 
 namespace velmar::ui {
 namespace {
 
 using common::ViewSettings;
-
-// Switch commands of the toolbar.
-constexpr int kSwitchMarkers = 8;
-constexpr int kSwitchLogX = 11;
-constexpr int kSwitchLogY = 12;
 
 // A client area 554 x 332 gives a plot 500 pixels wide (46 .. 546) and 300 high (8 .. 308).
 constexpr int kClientWidth = 554;
@@ -627,9 +622,9 @@ OwnedSeries SpectrumTo500Hz(std::uint32_t quantity) {
 TEST(SignalWindowModel, LogX_firstLineOfSpectrumAtSecondLinePixel) {
     const OwnedSeries s = SpectrumTo500Hz(common::kQuantityVelocity);
     const auto m = Show(s);
-    m->SetSwitch(kSwitchLogX, true);
+    m->SetSwitch(SignalCommand::kLogX, true);
     ASSERT_TRUE(m->Switches().logX);
-    const SignalViewModel& map = m->Mapping();
+    const PlotGeometry& map = m->Mapping();
     EXPECT_EQ(map.XToPixel(m->X(1)), map.XToPixel(m->X(2)));
     EXPECT_EQ(map.XToPixel(0.0), kPlotLeft);
     EXPECT_EQ(map.XToPixel(0.25), kPlotLeft);
@@ -652,13 +647,13 @@ TEST(SignalWindowModel, LogY_velocityShowsLinearNumbersVoltageShowsDecibels) {
         SCOPED_TRACE(::testing::Message() << "quantity " << c.quantity);
         const OwnedSeries s = MakeSeries(common::kKindSpectrum, c.quantity, 0, 1, {0, -1, 1e-7, 0.01, 1});
         const auto m = Show(s);  // data range 0 .. 1.01
-        m->SetSwitch(kSwitchLogY, true);
+        m->SetSwitch(SignalCommand::kLogY, true);
         ASSERT_TRUE(m->Switches().logY);
         EXPECT_EQ(m->ShowsDecibels(), c.decibels);
         EXPECT_NEAR(m->ShownValue(0.01), c.decibels ? 80.0 : 0.01, 1e-12);
 
         // The floor is 100 dB below the data maximum 1.01; the visible bottom 0 lies on it.
-        const SignalViewModel& map = m->Mapping();
+        const PlotGeometry& map = m->Mapping();
         EXPECT_EQ(map.YToPixel(1.01), kPlotTop);
         EXPECT_EQ(map.YToPixel(0.0), kPlotBottom);
         EXPECT_EQ(map.YToPixel(-1.0), kPlotBottom);
@@ -701,7 +696,7 @@ TEST(SignalWindowModel, LogY_velocityShowsLinearNumbersVoltageShowsDecibels) {
 TEST(SignalWindowModel, LogY_allZeroDataStaysFinite) {
     const OwnedSeries s = MakeSeries(common::kKindSpectrum, common::kQuantityVoltage, 0, 1, {0, 0, 0, 0});
     const auto m = Show(s);
-    m->SetSwitch(kSwitchLogY, true);
+    m->SetSwitch(SignalCommand::kLogY, true);
     const int py = m->Mapping().YToPixel(0.0);
     EXPECT_GE(py, kPlotTop);
     EXPECT_LE(py, kPlotBottom);
@@ -819,7 +814,7 @@ MarkedSpectrum SpectrumWithMarkers() {
     m.series.values[1000] = 0.002;  // 250 Hz: 0.0014 scaled, just above the 0.00114 threshold
     m.view.spectrViewMode = 0;
     m.model = Show(m.series, m.view);
-    m.model->SetSwitch(kSwitchMarkers, true);
+    m.model->SetSwitch(SignalCommand::kMarkers, true);
     m.model->MoveCursor(101);
     return m;
 }
@@ -903,7 +898,7 @@ TEST(SignalWindowModel, Markers_onlyInsideViewAndAwayFromCursor) {
     EXPECT_EQ(m.Markers()[3].index, 121);
 
     // Markers switched off: none of 2 .. 23.
-    m.SetSwitch(kSwitchMarkers, false);
+    m.SetSwitch(SignalCommand::kMarkers, false);
     m.UpdateMarkers();
     for (int entry = 2; entry < kMarkerCount; ++entry) {
         EXPECT_FALSE(m.Markers()[static_cast<std::size_t>(entry)].visible) << "entry " << entry;
@@ -940,7 +935,7 @@ TEST(SignalWindowModel, ZoomXIn_onHarmonicsStopsAtTheSpectrumsLineSpacing) {
 TEST(SignalWindowModel, Markers_harmonicsDataTakeNearbyHarmonicOnly) {
     const OwnedSeries s = Harmonics();
     const auto m = Show(s);
-    m->SetSwitch(kSwitchMarkers, true);
+    m->SetSwitch(SignalCommand::kMarkers, true);
     m->MoveCursor(1);
     ASSERT_DOUBLE_EQ(m->CursorX(), 24.9);
     EXPECT_DOUBLE_EQ(m->XMin(), 24.9);
@@ -1107,10 +1102,10 @@ TEST(SignalWindowModel, CopyViewFrom_onlyCompatibleKindAndEqualQuantity) {
     const auto a = Show(source);
     a->SetDataYRange(-1, 9);
     a->SetYRange(0.2, 0.5);
-    a->SetSwitch(kSwitchLogY, true);
-    a->SetSwitch(kSwitchMarkers, true);
-    a->SetSwitch(13, true);  // phase dial
-    a->SetSwitch(9, true);   // power bells
+    a->SetSwitch(SignalCommand::kLogY, true);
+    a->SetSwitch(SignalCommand::kMarkers, true);
+    a->SetSwitch(SignalCommand::kPhaseDial, true);
+    a->SetSwitch(SignalCommand::kPowerBells, true);
 
     struct Case {
         const OwnedSeries* series;
@@ -1302,7 +1297,7 @@ TEST(SignalWindowModel, StatusTexts_decibelDifferenceOfElectricalSignal) {
     const OwnedSeries s =
         MakeSeries(common::kKindSignal, common::kQuantityVoltage, 0, 0.001, {1.0, 0.1, 0.5});
     const auto m = Show(s);
-    m->SetSwitch(kSwitchLogY, true);
+    m->SetSwitch(SignalCommand::kLogY, true);
     ASSERT_TRUE(m->ShowsDecibels());
     m->MoveCursor(1);
     m->SetSecondCursor(2);

@@ -16,15 +16,15 @@
 #include <QMenu>
 #include <QTest>
 
-#include "ui/UiTestSupport.hpp"
 #include "archive/kinds/PathDBLevel.hpp"
 #include "archive/kinds/plant/ProgDBLevel.hpp"
-#include "common/codec/Numbers.hpp"
 #include "common/StringTable.hpp"
 #include "common/Vocabulary.hpp"
-#include "ui/signal/FormChildAxs.hpp"
+#include "common/codec/Numbers.hpp"
+#include "ui/UiTestSupport.hpp"
 #include "ui/frame/FrameButtons.hpp"
 #include "ui/frame/MainFormAxs.hpp"
+#include "ui/signal/FormChildAxs.hpp"
 
 namespace velmar::ui {
 namespace {
@@ -39,6 +39,8 @@ class SignalWindowTest : public ::testing::Test {
         setup.baseDir = home_.Base();
         setup.ui = &ui_;
         setup.splash = false;
+        test::RegisterProgramFeatures(registry_);
+        setup.registry = &registry_;
         window_ = std::make_unique<TMainFormAxs>(std::move(setup));
         window_->resize(1200, 800);
         window_->show();
@@ -94,6 +96,7 @@ class SignalWindowTest : public ::testing::Test {
 
     test::TestHome home_;
     test::ScriptedUi ui_;
+    FrameRegistry registry_;
     std::unique_ptr<TMainFormAxs> window_;
 };
 
@@ -343,12 +346,15 @@ TEST_F(SignalWindowTest, RandomUseLeavesEveryWindowSane) {
         const SignalWindowModel& m = form->Model();
         switch (next(9)) {
             case 0: {
-                const int commands[] = {1, 2, 3, 4, 21, 22, 23, 24, 25, 26, 27};
+                using C = SignalCommand;
+                const C commands[] = {C::kScaleXMore, C::kScaleXLess, C::kScaleYMore,     C::kScaleYLess,
+                                      C::kHome,       C::kPageLeft,   C::kLeft,           C::kRight,
+                                      C::kPageRight,  C::kEnd,        C::kCentreOnMaximum};
                 form->RunCommand(commands[next(11)], true);
                 break;
             }
             case 1:
-                form->RunCommand(5 + next(9), next(2) == 0);
+                form->RunCommand(SwitchAt(static_cast<std::size_t>(next(9))), next(2) == 0);
                 break;
             case 2: {
                 const QPoint at(next(form->width()), next(form->height()));

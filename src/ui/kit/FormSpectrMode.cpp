@@ -1,4 +1,4 @@
-#include "ui/signal/FormSpectrMode.hpp"
+#include "ui/kit/FormSpectrMode.hpp"
 
 #include <algorithm>
 

@@ -1,0 +1,52 @@
+#include "ui/browser/BrowserRegistration.hpp"
+
+#include "common/UiPort.hpp"
+#include "ui/browser/BrowserLogic.hpp"
+#include "ui/browser/MenuManager.hpp"
+#include "ui/frame/FrameRegistry.hpp"
+#include "ui/kit/UiText.hpp"
+
+namespace velmar::ui {
+
+namespace {
+
+constexpr int kTextTooManyWindows = 203;
+
+// The signal view of a node; of every channel below it for nodes that hold none themselves.
+archive::RefreshCode OpenView(IFrame& frame, archive::TDBLevel& node) {
+    if ((node.GetFlags() & archive::kFlagViewable) != 0) {
+        frame.OpenSignalWindow(node, true);
+        return archive::RefreshCode::None;
+    }
+    const std::vector<archive::TDBLevel*> nodes = ViewableSubtree(node);
+    if (nodes.size() > kViewConfirmAbove &&
+        frame.Ui().MessageDialog(UiText(kTextTooManyWindows), common::DialogType::Confirmation,
+                                 common::kButtonYes | common::kButtonNo) != common::kResultYes) {
+        return archive::RefreshCode::None;
+    }
+    frame.HoldUpdates();
+    try {
+        for (archive::TDBLevel* each : nodes) {
+            if (!frame.OpenSignalWindow(*each, true)) {
+                break;
+            }
+        }
+        if (!nodes.empty()) {
+            frame.Tile();
+        }
+    } catch (...) {
+        frame.ReleaseUpdates();
+        throw;
+    }
+    frame.ReleaseUpdates();
+    return archive::RefreshCode::None;
+}
+
+}  // namespace
+
+void RegisterBrowser(FrameRegistry& registry) {
+    registry.AddWindowCommand(
+        kCommandOpen, [](IFrame& frame, archive::TDBLevel& node, int) { return OpenView(frame, node); });
+}
+
+}  // namespace velmar::ui
