@@ -3,16 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
-#include "archive/kinds/plant/AgregatDBLevel.hpp"
-#include "archive/node/ArchiveDialogs.hpp"
+#include "archive/files/ZamerFile.hpp"
 #include "archive/kinds/KindSupport.hpp"
+#include "archive/kinds/attached/PspDBLevel.hpp"
 #include "archive/kinds/measurement/NaprDBLevel.hpp"
 #include "archive/kinds/measurement/PointDBLevel.hpp"
-#include "archive/kinds/attached/PspDBLevel.hpp"
-#include "archive/files/ZamerFile.hpp"
+#include "archive/kinds/plant/AgregatDBLevel.hpp"
+#include "archive/node/ArchiveDialogs.hpp"
+#include "common/StringTable.hpp"
 #include "common/codec/DayCount.hpp"
 #include "common/codec/Real48.hpp"
-#include "common/StringTable.hpp"
+#include "common/codec/RecordMoment.hpp"
 
 namespace velmar::archive {
 
@@ -39,12 +40,7 @@ constexpr int kCommandDiagnose = 101;
 constexpr int kCommandEditTechParamsToo = 219;
 
 double MomentOf(const ZamerHeader& header) {
-    double moment = 0;
-    if (!common::TryEncodeDayCount(header.year, header.month, header.day, header.hour, header.minute,
-                                   header.second, 0, moment)) {
-        return 0;
-    }
-    return moment;
+    return common::RecordDayCount(header).value_or(0.0);
 }
 
 }  // namespace
