@@ -247,6 +247,7 @@ void TZamerFile::Publish() {
         try {
             published = pending_->TryPublish(target);
         } catch (const std::system_error&) {
+            pending_.reset();
             throw EFailOpenFile(kCantCreate);
         }
         if (published) {

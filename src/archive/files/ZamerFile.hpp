@@ -85,7 +85,7 @@ class TZamerFile {
                                           char letter = 'M');
     // Gives a file made by BuildNewMeasurement its name, never replacing anything: a name taken meanwhile
     // moves on to the next free one, the header's text following it. Path() is the published name
-    // afterwards. Raises EFailOpenFile "Can't create a file" (the file stays unpublished).
+    // afterwards. Raises EFailOpenFile "Can't create a file" when it cannot, and the hidden file is gone.
     void Publish();
     bool IsPending() const { return pending_ != nullptr; }
 
