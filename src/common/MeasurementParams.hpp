@@ -24,6 +24,22 @@ struct MeasurementParams {
     std::uint32_t planes = 0;  // 2 yes, 1 no
     std::array<std::uint8_t, 30> reserved{};
 
+    template <typename Io, typename Self>
+    static constexpr void Fields(Io& io, Self& self) {
+        io.U32(self.kinds);
+        io.U32(self.passport);
+        io.U16(self.volume);
+        io.U32(self.synchronous);
+        io.U32(self.quantities);
+        io.U32(self.fMax);
+        io.U32(self.dfMax);
+        io.U32(self.samples);
+        io.U32(self.marker);
+        io.U32(self.masses);
+        io.U32(self.planes);
+        io.Bytes(self.reserved);
+    }
+
     static MeasurementParams Decode(std::span<const std::uint8_t, kSize> bytes);
     void Encode(std::span<std::uint8_t, kSize> bytes) const;
 

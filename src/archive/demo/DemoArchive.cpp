@@ -7,9 +7,10 @@
 
 #include "archive/demo/DemoSignals.hpp"
 #include "archive/files/ZamerFile.hpp"
-#include "common/codec/DayCount.hpp"
-#include "common/io/IniFile.hpp"
 #include "common/Vocabulary.hpp"
+#include "common/codec/DayCount.hpp"
+#include "common/codec/RecordMoment.hpp"
+#include "common/io/IniFile.hpp"
 
 namespace velmar::archive {
 namespace fs = std::filesystem;
@@ -86,7 +87,7 @@ void WriteIni(IniFile& ini) {
     if (ini.LossyWrite()) {
         throw std::runtime_error("demo archive: a text cannot be stored in Windows-1251");
     }
-    ini.UpdateFile();
+    ini.WriteNewFile();
 }
 
 void WriteMoment(IniFile& ini, double moment) {
@@ -102,7 +103,8 @@ void WritePassports(const fs::path& psp) {
         ini.WriteInteger("ПараметрыКонструкции", "КоличествоТочекЗамера", p.points);
         int n = 1;
         for (const char* name : kTechParamNames) {
-            ini.WriteString("ТехнологическиеПараметры", "Параметр" + std::to_string(n++) + "Наименование", name);
+            ini.WriteString("ТехнологическиеПараметры", "Параметр" + std::to_string(n++) + "Наименование",
+                            name);
         }
         WriteIni(ini);
     }
@@ -147,8 +149,9 @@ std::vector<ChannelSlot> ChannelLayout(const MachineSpec& m) {
     std::vector<ChannelSlot> slots;
     auto planFor = [](int point, int direction) {
         if (point == 2) {
-            return direction == 1 ? ChannelPlan::FastAcceleration
-                                  : direction == 2 ? ChannelPlan::Envelope : ChannelPlan::VelocitySpectrum;
+            return direction == 1   ? ChannelPlan::FastAcceleration
+                   : direction == 2 ? ChannelPlan::Envelope
+                                    : ChannelPlan::VelocitySpectrum;
         }
         return direction == 1 ? ChannelPlan::Acceleration : ChannelPlan::VelocitySpectrum;
     };
@@ -170,7 +173,9 @@ std::vector<ChannelSlot> ChannelLayout(const MachineSpec& m) {
     return slots;
 }
 
-int RegularChannelCount(const MachineSpec& m) { return m.nameSet ? 12 : 3 * kPassports[m.passport].points; }
+int RegularChannelCount(const MachineSpec& m) {
+    return m.nameSet ? 12 : 3 * kPassports[m.passport].points;
+}
 
 struct Recorded {
     std::vector<double> values;
@@ -179,8 +184,8 @@ struct Recorded {
     std::uint32_t quantity = 0;
 };
 
-constexpr double kSlowRate = 5120.0;    // 2 kHz band, 1.6 s records
-constexpr double kFastRate = 25600.0;   // 10 kHz band for bearing impacts
+constexpr double kSlowRate = 5120.0;   // 2 kHz band, 1.6 s records
+constexpr double kFastRate = 25600.0;  // 10 kHz band for bearing impacts
 constexpr double kEnvelopeRate = 2560.0;
 constexpr std::size_t kSlowSamples = 8192;
 constexpr std::size_t kFastSamples = 16384;
@@ -218,28 +223,21 @@ void FillStatistics(TChannelRecord& r, const std::vector<double>& v, bool spectr
     }
     r.peak = peak;
     // A spectrum's lines are peak amplitudes of sines: each holds half its square in power.
-    r.rms = v.empty() ? 0.0 : spectrum ? std::sqrt(sum / 2.0) : std::sqrt(sum / static_cast<double>(v.size()));
-}
-
-void StampRecorded(TChannelRecord& r, const common::CivilTime& moment) {
-    r.year = static_cast<std::uint16_t>(moment.year);
-    r.month = static_cast<std::uint16_t>(moment.month);
-    r.day = static_cast<std::uint16_t>(moment.day);
-    r.hour = static_cast<std::uint16_t>(moment.hour);
-    r.minute = static_cast<std::uint16_t>(moment.minute);
-    r.second = static_cast<std::uint16_t>(moment.second);
+    r.rms = v.empty()  ? 0.0
+            : spectrum ? std::sqrt(sum / 2.0)
+                       : std::sqrt(sum / static_cast<double>(v.size()));
 }
 
 int WriteMeasurement(const fs::path& machineDir, const MachineSpec& m, const demo::MachineCondition& c,
                      const common::CivilTime& moment) {
     const int regular = RegularChannelCount(m);
-    TZamerFile file = TZamerFile::CreateNewMeasurement(machineDir, regular + 1, moment);
+    TZamerFile file = TZamerFile::BuildNewMeasurement(machineDir, regular + 1, moment);
     file.Hold();
 
     for (const ChannelSlot& slot : ChannelLayout(m)) {
         const Recorded rec = Record(c, slot.plan, slot.direction, slot.point);
         TChannelRecord r;
-        StampRecorded(r, moment);
+        common::SetRecordMoment(r, moment);
         r.kind = static_cast<std::uint16_t>(rec.kind);
         r.quantity = rec.quantity;
         r.firstX = 0;
@@ -254,7 +252,7 @@ int WriteMeasurement(const fs::path& machineDir, const MachineSpec& m, const dem
     {
         const std::vector<double> mark = demo::MarkerSignal(c, kSlowRate, kSlowSamples);
         TChannelRecord r;
-        StampRecorded(r, moment);
+        common::SetRecordMoment(r, moment);
         r.kind = common::kKindSignal;
         r.quantity = common::kQuantityVoltage;
         r.step = 1.0 / kSlowRate;
@@ -283,19 +281,22 @@ int WriteMeasurement(const fs::path& machineDir, const MachineSpec& m, const dem
     ZamerDescription description = file.GetDescription();
     description.markerChannelCount = 1;
     description.state = static_cast<std::uint16_t>(state);
-    description.SetComment(state == 0 ? "Плановый замер" : state == 3 ? "Повышенная вибрация"
-                                                                      : "Недопустимая вибрация");
+    description.SetComment(state == 0   ? "Плановый замер"
+                           : state == 3 ? "Повышенная вибрация"
+                                        : "Недопустимая вибрация");
     file.SetDescription(description);
 
     file.SetTechParam(kTechParamFirstId, c.shaftHz * 60.0);
     file.SetTechParam(kTechParamFirstId + 3, 70.0 + 20.0 * (c.seed % 7) / 7.0);
     file.Release();
+    file.Publish();
     return state;
 }
 
 }  // namespace
 
-void GenerateDemoArchive(const fs::path& root, const DemoArchiveOptions& options, const DemoProgress& progress) {
+void GenerateDemoArchive(const fs::path& root, const DemoArchiveOptions& options,
+                         const DemoProgress& progress) {
     std::error_code ec;
     if (fs::exists(root, ec) && !fs::is_empty(root, ec)) {
         throw std::runtime_error("demo archive: " + root.string() + " is not empty");
@@ -340,7 +341,8 @@ void GenerateDemoArchive(const fs::path& root, const DemoArchiveOptions& options
             c.bpfoOrder = m.bpfoOrder;
             c.baseVelocityRms = m.baseRms;
             c.seed = options.seed * 7919 + mi * 131 + static_cast<std::uint64_t>(month);
-            const common::CivilTime moment{y, mo, 10, 9 + static_cast<int>(mi), 15 + 3 * static_cast<int>(mi), 0, 0};
+            const common::CivilTime moment{y, mo, 10, 9 + static_cast<int>(mi), 15 + 3 * static_cast<int>(mi),
+                                           0, 0};
             lastState = WriteMeasurement(dir, m, c, moment);
             ++done;
             if (progress && !progress(static_cast<double>(done) / total)) {

@@ -11,159 +11,30 @@
 // never read successfully is never written back, so a failed read cannot turn into zeros on disk. New data
 // goes to the disk before the record or the directory entry that points to it.
 //
-// Texts in the file are cp1251. The records keep the raw bytes of every text field (so that a record read
-// and written again is byte for byte the same) and offer UTF-8 accessors for the texts the program shows.
+// The records and their layout are in ZamerRecords.hpp, the coding of the values in SampleCoding.hpp.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "archive/files/SampleCoding.hpp"
+#include "archive/files/ZamerRecords.hpp"
 #include "archive/node/FailOpenFile.hpp"
-#include "common/codec/DayCount.hpp"
 #include "common/MeasurementParams.hpp"
+#include "common/codec/DayCount.hpp"
+
+namespace velmar::common {
+class PendingNewFile;
+}
 
 namespace velmar::archive {
-
-using ZamerSignature = std::array<std::uint8_t, 6>;
-
-// 93 bytes at offset 6.
-struct ZamerHeader {
-    static constexpr std::size_t kSize = 93;
-
-    std::array<std::uint8_t, 81> text{};  // cp1251, zero-terminated: the file's path when it was created
-    std::uint16_t year = 0;
-    std::uint16_t month = 0;
-    std::uint16_t day = 0;
-    std::uint16_t hour = 0;
-    std::uint16_t minute = 0;
-    std::uint16_t second = 0;
-
-    std::string Text() const;
-    // Stores at most 80 bytes of the cp1251 form; *lossy is set when a character had no cp1251 byte.
-    void SetText(std::string_view utf8, bool* lossy = nullptr);
-
-    static ZamerHeader Decode(std::span<const std::uint8_t, kSize> bytes);
-    void Encode(std::span<std::uint8_t, kSize> bytes) const;
-    bool operator==(const ZamerHeader&) const = default;
-};
-
-// 289 bytes at offset 671.
-struct ZamerDescription {
-    static constexpr std::size_t kSize = 289;
-
-    std::uint16_t channelCount = 0;
-    std::uint16_t markerChannelCount = 0;  // the last this many channels are tachometer marks
-    std::array<std::uint8_t, 51> comment{};
-    std::uint16_t state = 0;  // colour state of the measurement
-    // Written by other parts of the program and carried unchanged here.
-    std::uint16_t carriedWord1 = 0;
-    std::uint16_t carriedWord2 = 0;
-    std::array<std::uint8_t, 13> carriedText1{};
-    std::array<std::uint8_t, 16> carriedText2{};
-    std::array<std::uint8_t, 199> reserved{};
-
-    std::string Comment() const;
-    // At most 50 bytes of the cp1251 form.
-    void SetComment(std::string_view utf8, bool* lossy = nullptr);
-
-    static ZamerDescription Decode(std::span<const std::uint8_t, kSize> bytes);
-    void Encode(std::span<std::uint8_t, kSize> bytes) const;
-    bool operator==(const ZamerDescription&) const = default;
-};
-
-// One entry of the technological-parameter table; identifier 0 marks a free entry.
-struct ZamerTechParam {
-    std::int16_t id = 0;
-    double value = 0.0;
-    bool operator==(const ZamerTechParam&) const = default;
-};
-inline constexpr std::size_t kZamerTechParamCount = 50;
-using ZamerTechParams = std::array<ZamerTechParam, kZamerTechParamCount>;
-
-// One entry of the file's block directory or of a channel's block list; identifier 0 marks a free entry.
-struct ZamerBlockEntry {
-    std::int16_t id = 0;
-    std::int32_t offset = 0;
-    std::int32_t length = 0;
-    bool operator==(const ZamerBlockEntry&) const = default;
-};
-inline constexpr std::size_t kZamerDirectorySize = 30;
-inline constexpr std::size_t kZamerChannelBlockCount = 10;
-using ZamerDirectory = std::array<ZamerBlockEntry, kZamerDirectorySize>;
-
-// Well-known block identifiers.
-inline constexpr int kBlockLongNote = 6;
-inline constexpr int kBlockSourceRecord = 7;
-inline constexpr int kBlockForeignRecord = 9;
-inline constexpr int kChannelBlockPhaseResponse = 14;
-
-// Identifiers 70..119 of the technological-parameter table hold the measurement's parameters 1..50.
-inline constexpr int kTechParamFirstId = 70;
-
-// 245 bytes per channel.
-struct TChannelRecord {
-    static constexpr std::size_t kSize = 245;
-    static constexpr std::uint16_t kFlagPairs = 1;  // points are (value, phase) pairs
-
-    std::uint16_t inUse = 0;  // 1 once the record was written
-    std::uint16_t year = 0;
-    std::uint16_t month = 0;
-    std::uint16_t day = 0;
-    std::uint16_t hour = 0;
-    std::uint16_t minute = 0;
-    std::uint16_t second = 0;
-    double rms = 0.0;
-    double peak = 0.0;        // largest absolute value
-    double phaseShift = 0.0;  // degrees
-    double firstX = 0.0;
-    double lastX = 0.0;
-    double step = 0.0;
-    std::uint16_t flags = 0;
-    std::uint16_t kind = 0;
-    std::uint32_t quantity = 0;
-    std::uint32_t count = 0;  // number of values as the imports state it; informational
-    double scale = 0.0;       // value of one step of the stored integers; 0 lets the writer choose
-    std::int16_t packing = 0;
-    std::uint32_t dataOffset = 0;
-    std::uint32_t dataLength = 0;
-    std::array<ZamerBlockEntry, kZamerChannelBlockCount> blocks{};
-    std::uint16_t carriedWord = 0;
-    double phaseShift2 = 0.0;  // degrees added to the phases of pair data
-    double carriedReal = 0.0;
-    std::array<std::uint8_t, 34> reserved{};
-    std::uint8_t carriedByte = 0;
-
-    bool IsInUse() const { return inUse == 1; }
-    bool HasPairFlag() const { return (flags & kFlagPairs) != 0; }
-
-    static TChannelRecord Decode(std::span<const std::uint8_t, kSize> bytes);
-    void Encode(std::span<std::uint8_t, kSize> bytes) const;
-    bool operator==(const TChannelRecord&) const = default;
-};
-
-// How a channel's values are stored, from its kind and flags.
-enum class ChannelCoding {
-    Harmonics,  // doubles, four per harmonic (frequency, amplitude, phase, fourth value)
-    Pairs,      // int16 (amplitude, phase in tenths of a degree) pairs
-    Values,     // int16 values times the scale
-};
-ChannelCoding CodingOf(const TChannelRecord& record);
-
-namespace detail {
-// For the tests of the conversion itself: the integers that `values` are stored as at `scale`, in chunks as
-// the writer takes them, through path 0 (a division per value), 1 (SSE2) or 2 (AVX2). Returns how many values
-// did not survive. HasConversionPath says whether this machine can take the path.
-bool HasConversionPath(int path);
-std::size_t QuantizeWithPath(int path, std::span<const double> values, double scale,
-                             std::span<std::int16_t> out);
-}  // namespace detail
 
 // "M3240115": the letter, "3" from the year 2000 on and "2" before, then yymmdd.
 std::string MeasurementFileStem(char letter, int year, int month, int day);
@@ -178,9 +49,9 @@ class TZamerFile {
     static constexpr int kVersion300 = 300;
     static constexpr int kVersion301 = 301;
     // The scale chosen by the writer codes the largest value as this many steps.
-    static constexpr double kAutoScaleSteps = 15000.0;
+    static constexpr double kAutoScaleSteps = archive::kAutoScaleSteps;
     // Stored integers saturate here.
-    static constexpr int kMaxSteps = 32767;
+    static constexpr int kMaxSteps = kMaxSampleSteps;
 
     // Opens an existing file: checks the signature and that the fixed blocks and every channel record are
     // there. Raises EFailOpenFile ("No file", "Wrong file version", "Damaged file", "Can't open a file",
@@ -204,6 +75,19 @@ class TZamerFile {
     static TZamerFile CreateNewMeasurement(const std::filesystem::path& dir, int channelCount,
                                            std::optional<common::CivilTime> moment = std::nullopt,
                                            char letter = 'M');
+
+    // Builds a new measurement file for `dir` under a hidden name that no listing of the directory shows,
+    // named for the first free name of the moment's date. The file is read and written as any other; it
+    // appears in the directory only by Publish, and goes again when the object goes unpublished. Raises
+    // EFailOpenFile "Can't create a file".
+    static TZamerFile BuildNewMeasurement(const std::filesystem::path& dir, int channelCount,
+                                          std::optional<common::CivilTime> moment = std::nullopt,
+                                          char letter = 'M');
+    // Gives a file made by BuildNewMeasurement its name, never replacing anything: a name taken meanwhile
+    // moves on to the next free one, the header's text following it. Path() is the published name
+    // afterwards. Raises EFailOpenFile "Can't create a file" when it cannot, and the hidden file is gone.
+    void Publish();
+    bool IsPending() const { return pending_ != nullptr; }
 
     TZamerFile(TZamerFile&& other) noexcept;
     TZamerFile& operator=(TZamerFile&& other) noexcept;
@@ -307,18 +191,14 @@ class TZamerFile {
     bool MatchesRequirements(const common::MeasurementParams& required);
 
   private:
-    enum Fixed {
-        kSignatureBlock,
-        kHeaderBlock,
-        kParamsBlock,
-        kTechBlock,
-        kDescriptionBlock,
-        kDirectoryBlock
-    };
-    static constexpr int kFixedCount = 6;
+    using Fixed = layout::Fixed;
+    static constexpr int kFixedCount = layout::kFixedCount;
 
     TZamerFile() = default;
     void Reset() noexcept;
+    // A new version 301 file's object, its image written to `pending`.
+    static TZamerFile NewFile(const std::filesystem::path& path, int channelCount,
+                              const common::CivilTime& moment, common::PendingNewFile& pending);
 
     void LoadFixed(Fixed block);
     // `bytes` holds exactly the block in the layout of the file's version.
@@ -368,6 +248,10 @@ class TZamerFile {
 
     TChannelRecord cachedChannel_;
     int cachedChannelNumber_ = -1;
+
+    // Set while a file made by BuildNewMeasurement waits for Publish.
+    std::unique_ptr<common::PendingNewFile> pending_;
+    char letter_ = 'M';
 };
 
 }  // namespace velmar::archive

@@ -1,7 +1,6 @@
 #include "archive/kinds/KindSupport.hpp"
 
 #include <algorithm>
-#include <ctime>
 #include <system_error>
 
 #include "archive/TextIds.hpp"
@@ -54,11 +53,7 @@ double ReadIniMoment(const common::IniFile& ini) {
 }
 
 double NowDayCount() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return common::EncodeDayCount(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                                  local.tm_min, std::min(local.tm_sec, 59));
+    return common::EncodeDayCount(common::LocalNow());
 }
 
 std::string SlotSection(const ArchiveContext& context, int slot) {

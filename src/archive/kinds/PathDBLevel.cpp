@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <system_error>
 #include <unordered_set>
 
@@ -142,12 +141,7 @@ fs::path TPathDBLevel::MakeMeasurementFileName(char kindLetter, double moment) {
 }
 
 fs::path TPathDBLevel::MakeMeasurementFileName(char kindLetter) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    const double moment = common::EncodeDayCount(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                                                 local.tm_hour, local.tm_min, std::min(local.tm_sec, 59));
-    return MakeMeasurementFileName(kindLetter, moment);
+    return MakeMeasurementFileName(kindLetter, common::EncodeDayCount(common::LocalNow()));
 }
 
 void TPathDBLevel::BeforeRename(std::string_view) {}

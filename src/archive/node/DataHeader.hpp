@@ -39,6 +39,26 @@ struct TDataHeader {
     // The points hold (value, phase) pairs: a pair kind with the pair flag set.
     bool HasPairs() const noexcept { return IsPairKind(Kind) && (Flags & kPairFlag) != 0; }
 
+    template <typename Io, typename Self>
+    static constexpr void Fields(Io& io, Self& self) {
+        io.I32(self.Kind);
+        io.I32(self.Quantity);
+        io.F64(self.RecordedAt);
+        io.Real48(self.Rms);
+        io.Real48(self.Peak);
+        io.Real48(self.PhaseShift);
+        io.Real48(self.XStart);
+        io.Real48(self.XEnd);
+        io.Real48(self.XStep);
+        io.U8(self.Flags);
+        io.I32(self.Count);
+        io.I32(self.Reserved57);
+        io.I16(self.Reserved61);
+        io.Real48(self.Carried63);
+        io.Real48(self.PhaseShift2);
+        io.Real48(self.Carried75);
+    }
+
     // The 81 bytes; the reals are rounded to six-byte precision.
     std::array<std::uint8_t, kSize> Encode() const;
     void EncodeTo(std::span<std::uint8_t, kSize> out) const;

@@ -3,36 +3,14 @@
 #include <cmath>
 #include <string>
 
-#include "common/io/BinaryIo.hpp"
+#include "common/io/RecordFields.hpp"
 
 namespace velmar::archive {
 
+static_assert(common::FieldListSize<TransformParams>() == TransformParams::kSize);
+
 void TransformParams::EncodeTo(std::span<std::uint8_t, kSize> out) const {
-    common::BinaryWriter w{std::span<std::uint8_t>(out)};
-    w.U8(Valid);
-    w.I32(TargetKind);
-    w.I32(TargetQuantity);
-    w.Real48(BeginTime);
-    w.Real48(EndTime);
-    w.Real48(BeginFreq);
-    w.Real48(EndFreq);
-    w.Real48(StepFreq);
-    w.U8(Polosa);
-    w.Real48(MinFreq);
-    w.Real48(MaxFreq);
-    w.U8(Sposob);
-    w.Real48(Usredn);
-    w.Real48(MaxOgibFreq);
-    w.Real48(BandRatio);
-    w.U8(PowType);
-    w.U8(CountFreq);
-    for (const Band& band : Bands) {
-        w.Real48(band.Low);
-        w.Real48(band.High);
-    }
-    w.Bytes(Reserved);
-    w.I32(SourceKind);
-    w.I32(SourceQuantity);
+    common::EncodeFields(*this, out);
 }
 
 std::array<std::uint8_t, TransformParams::kSize> TransformParams::Encode() const {
@@ -46,33 +24,7 @@ TransformParams TransformParams::Decode(std::span<const std::uint8_t> bytes) {
         throw common::FormatError("transform parameters: " + std::to_string(bytes.size()) +
                                   " bytes instead of 341");
     }
-    common::BinaryReader r(bytes.first(kSize));
-    TransformParams p;
-    p.Valid = r.U8();
-    p.TargetKind = r.I32();
-    p.TargetQuantity = r.I32();
-    p.BeginTime = r.Real48();
-    p.EndTime = r.Real48();
-    p.BeginFreq = r.Real48();
-    p.EndFreq = r.Real48();
-    p.StepFreq = r.Real48();
-    p.Polosa = r.U8();
-    p.MinFreq = r.Real48();
-    p.MaxFreq = r.Real48();
-    p.Sposob = r.U8();
-    p.Usredn = r.Real48();
-    p.MaxOgibFreq = r.Real48();
-    p.BandRatio = r.Real48();
-    p.PowType = r.U8();
-    p.CountFreq = r.U8();
-    for (Band& band : p.Bands) {
-        band.Low = r.Real48();
-        band.High = r.Real48();
-    }
-    r.ReadInto(p.Reserved);
-    p.SourceKind = r.I32();
-    p.SourceQuantity = r.I32();
-    return p;
+    return common::DecodeFields<TransformParams>(bytes.first(kSize));
 }
 
 namespace {

@@ -45,6 +45,34 @@ struct TransformParams {
     std::int32_t SourceKind = 0;              // kind of the data the record was opened for
     std::int32_t SourceQuantity = 0;
 
+    template <typename Io, typename Self>
+    static constexpr void Fields(Io& io, Self& self) {
+        io.U8(self.Valid);
+        io.I32(self.TargetKind);
+        io.I32(self.TargetQuantity);
+        io.Real48(self.BeginTime);
+        io.Real48(self.EndTime);
+        io.Real48(self.BeginFreq);
+        io.Real48(self.EndFreq);
+        io.Real48(self.StepFreq);
+        io.U8(self.Polosa);
+        io.Real48(self.MinFreq);
+        io.Real48(self.MaxFreq);
+        io.U8(self.Sposob);
+        io.Real48(self.Usredn);
+        io.Real48(self.MaxOgibFreq);
+        io.Real48(self.BandRatio);
+        io.U8(self.PowType);
+        io.U8(self.CountFreq);
+        for (auto& band : self.Bands) {
+            io.Real48(band.Low);
+            io.Real48(band.High);
+        }
+        io.Bytes(self.Reserved);
+        io.I32(self.SourceKind);
+        io.I32(self.SourceQuantity);
+    }
+
     std::array<std::uint8_t, kSize> Encode() const;
     void EncodeTo(std::span<std::uint8_t, kSize> out) const;
     // Reads 341 bytes; throws common::FormatError when fewer are given.

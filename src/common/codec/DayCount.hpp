@@ -50,6 +50,9 @@ std::optional<CivilTime> TryDecodeDayCount(double dayCount) noexcept;
 // gives the epoch, so that a damaged date still shows as something.
 CivilTime DecodeDayCount(double dayCount) noexcept;
 
+// The local date and time now, to the second; a leap second reads as second 59.
+CivilTime LocalNow();
+
 // Dates as INI files hold them, written under whatever short date format the writing machine had: day,
 // month and year separated by ".", "/" or "-" (the same both times), one or two digits for the day and the
 // month, two or four for the year; two-digit years 00-49 are 2000-2049, 50-99 are 1950-1999. Blanks around

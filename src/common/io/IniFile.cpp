@@ -7,8 +7,8 @@
 #include <system_error>
 #include <unordered_set>
 
-#include "common/io/AtomicFile.hpp"
 #include "common/codec/Codepage.hpp"
+#include "common/io/FileGateway.hpp"
 
 namespace velmar::common {
 
@@ -66,14 +66,12 @@ std::optional<long> ParseInteger(std::string_view text) {
 }  // namespace
 
 IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {
-    std::string bytes;
-    try {
-        bytes = ReadWholeFile(path_);
-    } catch (const std::system_error&) {
+    const FileContent content = ReadBoundedFile(path_, kMaxFileSize);
+    if (!content.Ok()) {
         return;  // a settings file that is not there yet reads as empty
     }
     loaded_ = true;
-    Parse(bytes);
+    Parse(content.bytes);
 }
 
 IniFile IniFile::FromBytes(std::string_view cp1251Bytes, std::filesystem::path path) {
@@ -366,6 +364,14 @@ void IniFile::UpdateFile() {
         throw std::logic_error("IniFile::UpdateFile: no file name");
     }
     ReplaceFileAtomic(path_, ToBytes());
+    modified_ = false;
+}
+
+void IniFile::WriteNewFile() {
+    if (path_.empty()) {
+        throw std::logic_error("IniFile::WriteNewFile: no file name");
+    }
+    WriteNewFileAtomic(path_, ToBytes());
     modified_ = false;
 }
 

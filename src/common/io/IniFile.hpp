@@ -14,6 +14,7 @@
 // Lines ahead of the first section are kept but are not part of any section. A key line without "=" and a "["
 // line without "]" are kept as unknown lines.
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -24,11 +25,14 @@ namespace velmar::common {
 
 class IniFile {
   public:
+    // The largest settings file read; anything larger reads as no file at all.
+    static constexpr std::size_t kMaxFileSize = std::size_t{16} << 20;
+
     // An empty file with no path; UpdateFile needs a path.
     IniFile() = default;
 
-    // Reads `path` if it can. A missing or unreadable file gives an empty IniFile (see Loaded()), which
-    // UpdateFile creates.
+    // Reads `path` if it can. A missing or unreadable file, or one that is no regular file or is larger
+    // than kMaxFileSize, gives an empty IniFile (see Loaded()), which UpdateFile creates.
     explicit IniFile(std::filesystem::path path);
 
     // Parses cp1251 bytes as if they had been read from `path` (so Loaded() is true).
@@ -89,6 +93,9 @@ class IniFile {
     // Writes ToBytes() to Path() through an atomic replace (creating the file when missing). Throws
     // std::system_error when it cannot, std::logic_error when there is no path.
     void UpdateFile();
+    // Writes ToBytes() as the new file Path(), never replacing anything (std::system_error with
+    // errc::file_exists when the name is taken); the file appears only complete.
+    void WriteNewFile();
 
   private:
     enum class LineKind { kOther, kSection, kKey };

@@ -39,7 +39,7 @@ std::vector<fs::path> Measurements(const fs::path& machine) {
 }
 
 class DemoArchiveTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         dir_ = new TempDir;
         GenerateDemoArchive(dir_->path() / "demo", DemoArchiveOptions{});
@@ -147,4 +147,20 @@ TEST(DemoArchive, SameSeedSameBytesAndRefusesNonEmptyDirectory) {
         EXPECT_EQ(ba.substr(99), bb.substr(99));
     }
     EXPECT_THROW(GenerateDemoArchive(dir / "a", DemoArchiveOptions{}), std::runtime_error);
+}
+
+// Every file of the archive is built under a hidden name and published whole: none is left hidden, neither
+// by a complete run nor by one stopped halfway.
+TEST(DemoArchive, WriteLeavesNoHiddenFiles) {
+    TempDir dir;
+    GenerateDemoArchive(dir / "whole", DemoArchiveOptions{3});
+    GenerateDemoArchive(dir / "stopped", DemoArchiveOptions{3}, [](double f) { return f < 0.3; });
+    for (const char* run : {"whole", "stopped"}) {
+        std::size_t files = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(dir / run)) {
+            EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+            files += entry.is_regular_file() ? 1 : 0;
+        }
+        EXPECT_GT(files, 10u) << run;
+    }
 }

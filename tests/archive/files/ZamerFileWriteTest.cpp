@@ -8,8 +8,8 @@
 #include <functional>
 #include <limits>
 
-#include "archive/files/ZamerFixtures.hpp"
 #include "archive/files/ZamerFile.hpp"
+#include "archive/files/ZamerFixtures.hpp"
 
 namespace velmar::archive {
 namespace {
@@ -99,6 +99,45 @@ TEST(ZamerFileCreateTest, CreateNewMeasurement_takesTheFirstNameFreeInAnyCase) {
     EXPECT_EQ(file.ChannelCount(), 3);
     EXPECT_EQ(test::ReadBytes(dir / "m3240115.001"), "x");
     EXPECT_EQ(TZamerFile::OpenFile(dir / "M3240115.003").ChannelCount(), 3);
+}
+
+// A measurement built in full before it shows: the directory lists nothing new until Publish, and a name
+// taken meanwhile moves the file to the next one, its header naming where it really is.
+TEST(ZamerFileCreateTest, BuildNewMeasurement_showsOnlyWhenPublishedAndNeverReplaces) {
+    TempDir dir;
+    TZamerFile file = TZamerFile::BuildNewMeasurement(dir.path(), 2, kMoment);
+    EXPECT_TRUE(file.IsPending());
+    EXPECT_EQ(file.Path().parent_path(), dir.path());
+    EXPECT_EQ(file.Path().filename().string().front(), '.');
+    TChannelRecord c;
+    c.kind = 2;
+    ASSERT_TRUE(file.SetChannel(1, c));
+    ASSERT_EQ(file.WriteChannelData(1, std::vector<double>{1.0, -2.0, 3.0}), 6);
+    // Someone takes the name the file was meant for.
+    test::WriteBytes(dir / "M3240115.001", "theirs");
+    file.Publish();
+    EXPECT_FALSE(file.IsPending());
+    EXPECT_EQ(file.Path(), dir / "M3240115.002");
+    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"M3240115.001", "M3240115.002"}));
+    EXPECT_EQ(test::ReadBytes(dir / "M3240115.001"), "theirs");
+    TZamerFile published = TZamerFile::OpenFile(dir / "M3240115.002");
+    EXPECT_EQ(published.GetHeader().Text(), fs::absolute(dir / "M3240115.002").string());
+    const std::vector<double> values = *published.ReadChannelData(1);
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_NEAR(values[0], 1.0, 1e-9);
+    EXPECT_NEAR(values[1], -2.0, 1e-9);
+    EXPECT_NEAR(values[2], 3.0, 1e-9);
+}
+
+TEST(ZamerFileCreateTest, BuildNewMeasurement_unpublishedLeavesNothing) {
+    TempDir dir;
+    {
+        TZamerFile file = TZamerFile::BuildNewMeasurement(dir.path(), 2, kMoment);
+        file.Hold();
+        TZamerFile moved = std::move(file);
+        moved.Release();
+    }
+    EXPECT_TRUE(Entries(dir.path()).empty());
 }
 
 TEST(ZamerFileCreateTest, FindFreeMeasurementName_continuesUnpaddedAfter999) {

@@ -1,9 +1,5 @@
 #include "archive/kinds/attached/NameSetDBLevel.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <string>
@@ -15,6 +11,7 @@
 #include "archive/node/FailOpenFile.hpp"
 #include "common/ExpertSystem.hpp"
 #include "common/StringTable.hpp"
+#include "common/io/FileGateway.hpp"
 #include "common/io/IniFile.hpp"
 
 namespace velmar::archive {
@@ -26,39 +23,6 @@ namespace {
 // The most entries with the longest names come to about 150 KB. A larger file is no name set, and read whole
 // it would tie up many times its size in parsed lines.
 constexpr std::size_t kMaxFileSize = std::size_t{1} << 20;
-
-// The file's bytes, one more than kMaxFileSize at most (so that a file over the limit shows as one); none
-// when it cannot be read.
-std::optional<std::string> ReadBounded(const fs::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return std::nullopt;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::string bytes;
-    char buffer[65536];
-    while (bytes.size() <= kMaxFileSize) {
-        const std::size_t want = std::min(sizeof buffer, kMaxFileSize + 1 - bytes.size());
-        const ssize_t n = ::read(fd, buffer, want);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) {
-            break;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return bytes;
-}
 
 // The sections of the file by name, each from its header line up to the next header line, the first of a
 // name winning as in the INI file. Looked up in the whole file, every entry's keys walked every line ahead
@@ -94,14 +58,14 @@ std::unordered_map<std::string, std::string_view> SectionsByName(std::string_vie
 }
 
 std::string ReadSetName(const fs::path& file) {
-    const std::optional<std::string> bytes = ReadBounded(file);
-    if (!bytes) {
-        throw EFailOpenFile(common::LoadText(text::kNoNameFile));
-    }
-    if (bytes->size() > kMaxFileSize) {
+    const common::FileContent content = common::ReadBoundedFile(file, kMaxFileSize);
+    if (content.status == common::FileReadStatus::kTooLarge) {
         throw EFailOpenFile(common::LoadText(text::kBadNameFile));
     }
-    const common::IniFile ini = common::IniFile::FromBytes(*bytes, file);
+    if (!content.Ok()) {
+        throw EFailOpenFile(common::LoadText(text::kNoNameFile));
+    }
+    const common::IniFile ini = common::IniFile::FromBytes(content.bytes, file);
     std::string name =
         common::Utf8Prefix(ini.ReadString("Title", "Name", ""), TNameSetDBLevel::kMaxNameLength);
     if (name.empty()) {
@@ -130,13 +94,14 @@ void TNameSetDBLevel::LoadEntries() const {
     int nodes = 0;
     int largestDirection = 0;
     // A file that has gone or grown past a name set since it was opened has no entries.
-    std::optional<std::string> bytes = ReadBounded(GetPath());
-    if (!bytes || bytes->size() > kMaxFileSize) {
-        bytes.emplace();
+    common::FileContent content = common::ReadBoundedFile(GetPath(), kMaxFileSize);
+    if (!content.Ok()) {
+        content.bytes.clear();
     }
-    const common::IniFile ini = common::IniFile::FromBytes(*bytes, GetPath());
+    const std::string& bytes = content.bytes;
+    const common::IniFile ini = common::IniFile::FromBytes(bytes, GetPath());
     const long count = std::clamp<long>(ini.ReadInteger("Title", "Count", 0), 0, kMaxEntries);
-    const std::unordered_map<std::string, std::string_view> sections = SectionsByName(*bytes);
+    const std::unordered_map<std::string, std::string_view> sections = SectionsByName(bytes);
     for (long k = 1; k <= count; ++k) {
         const std::string section = std::to_string(k);
         const auto found = sections.find(section);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 
 #include "archive/TextIds.hpp"
 #include "archive/kinds/plant/ProgDBLevel.hpp"
@@ -11,6 +10,7 @@
 #include "common/StringTable.hpp"
 #include "common/codec/Codepage.hpp"
 #include "common/codec/Real48.hpp"
+#include "common/io/FileGateway.hpp"
 #include "common/io/IniFile.hpp"
 
 namespace velmar::archive {
@@ -34,31 +34,6 @@ const char kSectionTech[] = "ТехнологическиеПараметры";
 
 std::string TechNameKey(int n) {
     return "Параметр" + std::to_string(n) + "Наименование";
-}
-
-// Up to `limit` bytes of the file; empty optional when it cannot be read. Grows with what is there, so that a
-// page of text does not cost a buffer of the largest size allowed.
-std::optional<std::string> ReadPrefix(const fs::path& file, std::size_t limit) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    constexpr std::size_t kChunk = 64 * 1024;
-    std::string bytes;
-    while (bytes.size() < limit) {
-        const std::size_t have = bytes.size();
-        const std::size_t want = std::min(kChunk, limit - have);
-        bytes.resize(have + want);
-        in.read(bytes.data() + have, static_cast<std::streamsize>(want));
-        if (in.bad()) {
-            return std::nullopt;
-        }
-        bytes.resize(have + static_cast<std::size_t>(in.gcount()));
-        if (!in) {
-            break;
-        }
-    }
-    return bytes;
 }
 
 // Value k of a binary passport held in `bytes`; 0 when absent or outside the bytes.
@@ -91,14 +66,16 @@ struct TPspDBLevel::Contents {
 };
 
 TPspDBLevel::Contents TPspDBLevel::ReadContents(const fs::path& file) {
-    const std::optional<std::string> start = ReadPrefix(file, kBinaryHeaderSize);
+    // A binary passport is read as far as its values can reach, whatever follows; a text one whole.
+    const common::RegularFile opened = common::RegularFile::Open(file);
+    const std::optional<std::string> start = opened.ReadPrefix(kBinaryHeaderSize);
     if (!start) {
         throw EFailOpenFile(common::LoadText(text::kNoPassport));
     }
     Contents contents;
     if (start->size() >= sizeof kBinarySignature &&
         std::memcmp(start->data(), kBinarySignature, sizeof kBinarySignature) == 0) {
-        const std::optional<std::string> all = ReadPrefix(file, kBinaryReach);
+        const std::optional<std::string> all = opened.ReadPrefix(kBinaryReach);
         if (!all || all->size() < kBinaryHeaderSize) {
             throw EFailOpenFile(common::LoadText(text::kNoPassport));
         }
@@ -115,11 +92,11 @@ TPspDBLevel::Contents TPspDBLevel::ReadContents(const fs::path& file) {
         return contents;
     }
 
-    const std::optional<std::string> text = ReadPrefix(file, kMaxIniSize + 1);
-    if (!text || text->size() > kMaxIniSize) {
+    const common::FileContent text = opened.ReadWhole(kMaxIniSize);
+    if (!text.Ok()) {
         throw EFailOpenFile(common::LoadText(text::kNoPassport));
     }
-    const common::IniFile ini = common::IniFile::FromBytes(*text, file);
+    const common::IniFile ini = common::IniFile::FromBytes(text.bytes, file);
     const std::string name = ini.ReadString(kSectionDesign, "Наименование", "");
     const std::string brand = ini.ReadString(kSectionDesign, "Марка", "");
     // A file that names no machine type is no passport (a stray or damaged file in PSP).

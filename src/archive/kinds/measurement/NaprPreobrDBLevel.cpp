@@ -10,6 +10,7 @@
 #include "archive/kinds/measurement/ZamerDBLevel.hpp"
 #include "common/StringTable.hpp"
 #include "common/codec/DayCount.hpp"
+#include "common/codec/RecordMoment.hpp"
 
 namespace velmar::archive {
 
@@ -57,11 +58,7 @@ TDataHeader HeaderFromChannel(const TChannelRecord& record, std::int64_t dataSiz
     TDataHeader header;
     header.Kind = record.kind;
     header.Quantity = static_cast<std::int32_t>(record.quantity);
-    double moment = 0;
-    if (record.year != 0 && common::TryEncodeDayCount(record.year, record.month, record.day, record.hour,
-                                                      record.minute, record.second, 0, moment)) {
-        header.RecordedAt = moment;
-    }
+    header.RecordedAt = common::RecordDayCount(record).value_or(0.0);
     header.Rms = record.rms;
     header.Peak = record.peak;
     header.PhaseShift = record.phaseShift;

@@ -14,6 +14,7 @@
 #include "common/StringTable.hpp"
 #include "common/codec/DayCount.hpp"
 #include "common/codec/Real48.hpp"
+#include "common/codec/RecordMoment.hpp"
 
 namespace velmar::archive {
 
@@ -22,12 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 double MomentOf(const ZamerHeader& header) {
-    double moment = 0;
-    if (!common::TryEncodeDayCount(header.year, header.month, header.day, header.hour, header.minute,
-                                   header.second, 0, moment)) {
-        return 0;
-    }
-    return moment;
+    return common::RecordDayCount(header).value_or(0.0);
 }
 
 }  // namespace
