@@ -6,6 +6,9 @@
 # Each run works in a fresh sandbox holding the same copies of the fixtures, at the same path for both
 # binaries (measurement files hold their own path); the sandbox path is shown as "@S". Runs are serial:
 # the demo archive generation is the slow part (about a minute under the sanitizers).
+#
+# Build both binaries the same way (build type, sanitizers): an optimised and a debug build of the same code
+# differ in the last digits of FFT results, and the exports print every digit.
 
 set -u
 
