@@ -1,20 +1,27 @@
 #pragma once
-// Subcommands of velmar-cli. Each takes the arguments after its own name and returns the exit code:
-// 0 done, 1 wrong usage, 2 a file that cannot be read or written (one line on stderr says why).
+// The subcommands of velmar-cli, one file each. Every one takes the arguments after its own name and
+// returns the exit code (see Cli.hpp).
 
+#include <cstdio>
 #include <span>
 #include <string_view>
 
 namespace velmar::cli {
 
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitUsage = 1;
-inline constexpr int kExitFailure = 2;
+// velmar-cli help: the list of commands. PrintUsage writes it to `out` (stderr after a wrong command line).
+void PrintUsage(std::FILE* out);
+int RunHelpCommand(std::span<const std::string_view> args);
 
-// velmar-cli zamer info|export|import-csv ...
-int RunZamerCommand(std::span<const std::string_view> args);
+// velmar-cli version
+int RunVersionCommand(std::span<const std::string_view> args);
+
+// velmar-cli archive tree DIR [--json] [--depth N] [--home BASE]
+int RunArchiveCommand(std::span<const std::string_view> args);
 
 // velmar-cli demo-archive DIR [--seed N]
 int RunDemoArchiveCommand(std::span<const std::string_view> args);
+
+// velmar-cli zamer info|export|rms|import-csv ...
+int RunZamerCommand(std::span<const std::string_view> args);
 
 }  // namespace velmar::cli

@@ -1,35 +1,25 @@
 // velmar-cli archive tree: loads a directory as an archive root, with the expert-system slots of the
 // program's MAIN.INI, and prints the tree the browser would show, as indented text or nested JSON.
 
-#include "ArchiveCommand.hpp"
-
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 
-#include "archive/ArchiveSession.hpp"
+#include "app/cli/Cli.hpp"
+#include "app/cli/Commands.hpp"
 #include "archive/ArchiveTree.hpp"
-#include "common/io/Paths.hpp"
-#include "common/ProgramContext.hpp"
+#include "session/ProgramSession.hpp"
 
 namespace velmar::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kExitOk = 0;
-constexpr int kExitUsage = 1;
-constexpr int kExitFailure = 2;
-
-class UsageError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
 
 void PrintArchiveUsage(std::FILE* out) {
     std::fputs(
@@ -45,7 +35,7 @@ struct TreeOptions {
     fs::path directory;
     bool json = false;
     int depth = -1;
-    std::optional<fs::path> home;
+    std::optional<std::string_view> home;
 };
 
 TreeOptions ParseTreeArguments(std::span<const std::string_view> args) {
@@ -70,7 +60,7 @@ TreeOptions ParseTreeArguments(std::span<const std::string_view> args) {
             }
             options.depth = depth;
         } else if (arg == "--home") {
-            options.home = fs::path(std::string(value()));
+            options.home = value();
         } else if (arg.size() > 2 && arg.substr(0, 2) == "--") {
             throw UsageError("unknown option " + std::string(arg));
         } else if (!haveDirectory) {
@@ -86,95 +76,17 @@ TreeOptions ParseTreeArguments(std::span<const std::string_view> args) {
     return options;
 }
 
-fs::path ExecutableDirectory() {
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::current_path(ec) : exe.parent_path();
-}
-
-// --home, else $VELMAR_HOME, else the settings shipped with the program.
-fs::path SettingsBase(const TreeOptions& options) {
-    if (options.home) {
-        return fs::absolute(*options.home);
-    }
-    if (const char* env = std::getenv("VELMAR_HOME"); env != nullptr && *env != '\0') {
-        return fs::absolute(env);
-    }
-    return common::ResourceDirectory(ExecutableDirectory());
-}
-
-// Texts from the disk may hold bytes that are not UTF-8 (a directory name copied from another system):
-// each such byte becomes U+FFFD, so that the output stays valid.
-std::string ValidUtf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = lead < 0x80                    ? 1
-                             : lead >= 0xC2 && lead <= 0xDF ? 2
-                             : lead >= 0xE0 && lead <= 0xEF ? 3
-                             : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                            : 0;
-        bool valid = length != 0 && i + length <= text.size();
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-        }
-        if (valid) {
-            out.append(text.substr(i, length));
-            i += length;
-        } else {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        }
-    }
-    return out;
-}
-
-void AppendJsonString(std::string& out, std::string_view text) {
-    out += '"';
-    for (const char ch : ValidUtf8(text)) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20 || c == 0x7F) {
-                    char buffer[8];
-                    std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-                    out += buffer;
-                } else {
-                    out += ch;
-                }
-        }
-    }
-    out += '"';
-}
-
 void AppendJson(std::string& out, const archive::ArchiveTreeEntry& entry, int indent) {
     const std::string pad(static_cast<std::size_t>(indent) * 2, ' ');
     const std::string inner(static_cast<std::size_t>(indent + 1) * 2, ' ');
     out += "{\n";
     out += inner + "\"level\": " + std::to_string(entry.level) + ",\n";
     out += inner + "\"kind\": ";
-    AppendJsonString(out, entry.kind);
+    AppendJsonString(out, ValidUtf8(entry.kind));
     out += ",\n" + inner + "\"name\": ";
-    AppendJsonString(out, entry.name);
+    AppendJsonString(out, ValidUtf8(entry.name));
     out += ",\n" + inner + "\"path\": ";
-    AppendJsonString(out, entry.path);
+    AppendJsonString(out, ValidUtf8(entry.path));
     out += ",\n" + inner + "\"state\": " + std::to_string(entry.state) + ",\n";
     out += inner + "\"enabled\": " + (entry.enabled ? "true" : "false") + ",\n";
     if (entry.channel) {
@@ -210,16 +122,19 @@ int RunTree(std::span<const std::string_view> args) {
     if (!fs::is_directory(options.directory, ec)) {
         throw std::runtime_error("not a directory: " + options.directory.string());
     }
-    const fs::path base = SettingsBase(options);
-    const common::ProgramContext program = common::ProgramContext::Open(base);
-    if (!fs::is_regular_file(program.mainIni, ec)) {
+    // The settings only name the expert systems here; no conversion is asked for.
+    const fs::path base = fs::absolute(SettingsBase(options.home));
+    session::ProgramSessionOptions sessionOptions;
+    sessionOptions.baseDir = base;
+    sessionOptions.archiveDirectory = options.directory;
+    session::ProgramSession session(std::move(sessionOptions));
+    if (!fs::is_regular_file(session.Program().mainIni, ec)) {
         throw std::runtime_error("no INI/MAIN.INI in " + base.string());
     }
-    const std::unique_ptr<archive::ArchiveSession> session =
-        archive::ArchiveSession::Open(base, options.directory);
+    archive::TProgDBLevel& root = session.OpenArchive();
     // Listing changes nothing on disk, not even a machine's stored colour state.
-    session->Root().SetStatesWritten(false);
-    const archive::ArchiveTreeEntry tree = archive::DescribeTree(session->Root(), options.depth);
+    root.SetStatesWritten(false);
+    const archive::ArchiveTreeEntry tree = archive::DescribeTree(root, options.depth);
     std::string out;
     if (options.json) {
         AppendJson(out, tree, 0);

@@ -3,9 +3,12 @@
 #include <charconv>
 #include <cstdio>
 #include <exception>
+#include <span>
 #include <string>
+#include <string_view>
 
-#include "Commands.hpp"
+#include "app/cli/Cli.hpp"
+#include "app/cli/Commands.hpp"
 #include "archive/demo/DemoArchive.hpp"
 
 namespace velmar::cli {
