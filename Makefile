@@ -8,7 +8,7 @@ FUZZDIR   := $(BUILD)/fuzz
 HOME_DIR  ?= $(CURDIR)/$(BUILD)/home
 CMAKE_GEN := -G Ninja
 
-.PHONY: deps build run test bench fuzz clean format
+.PHONY: deps build run test bench fuzz clean format format-check
 
 deps:
 	@bash scripts/install-deps.sh
@@ -44,10 +44,14 @@ $(FUZZDIR)/build.ninja:
 
 fuzz: deps $(FUZZDIR)/build.ninja
 	cmake --build $(FUZZDIR) -j$(JOBS)
-	@echo "fuzz targets are in $(FUZZDIR)/fuzz; run one as: $(FUZZDIR)/fuzz/fuzz_ini -max_total_time=60"
+	@echo "fuzz targets are in $(FUZZDIR)/fuzz; run them all as: scripts/run-fuzz.sh SECONDS $(FUZZDIR)"
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')
+
+# Lists the files that `make format` would change, and fails if there are any; the formatter's version is pinned.
+format-check: deps
+	@bash scripts/check-format.sh
 
 clean:
 	rm -rf $(BUILD)

@@ -11,7 +11,7 @@ packages=(
   libfftw3-dev
   libarchive-dev libusb-1.0-0-dev libzip-dev libpugixml-dev
   python3 python3-numpy fp-compiler
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   xvfb xauth imagemagick fonts-dejavu-core
   lrzsz socat p7zip-full
 )
