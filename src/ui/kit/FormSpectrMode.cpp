@@ -11,15 +11,12 @@
 #include <QVBoxLayout>
 
 #include "ui/kit/QtText.hpp"
+#include "ui/kit/TextIds.hpp"
 
 namespace velmar::ui {
 
 namespace {
 
-constexpr int kTextCaption = 9154;
-constexpr int kTextFirstMode = 9151;
-constexpr int kTextOk = 90;
-constexpr int kTextCancel = 91;
 constexpr std::array<std::uint32_t, 3> kQuantities = {
     common::kQuantityAcceleration, common::kQuantityVelocity, common::kQuantityDisplacement};
 
@@ -28,7 +25,7 @@ constexpr std::array<std::uint32_t, 3> kQuantities = {
 TFormSpectrMode::TFormSpectrMode(const common::ViewSettings& view, QWidget* parent)
     : QDialog(parent), view_(view) {
     setObjectName(QStringLiteral("FormSpectrMode"));
-    setWindowTitle(Text(kTextCaption));
+    setWindowTitle(Text(text::kAmplitudeModeCaption));
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout();
     const std::array<int, 3> modes = {view.spectrViewModeA, view.spectrViewMode, view.spectrViewModeS};
@@ -37,7 +34,7 @@ TFormSpectrMode::TFormSpectrMode(const common::ViewSettings& view, QWidget* pare
         auto* boxLayout = new QVBoxLayout(box);
         groups_[i] = new QButtonGroup(this);
         for (int mode = 0; mode < 3; ++mode) {
-            auto* radio = new QRadioButton(Text(kTextFirstMode + mode), box);
+            auto* radio = new QRadioButton(Text(text::kAmplitudeModeRms + mode), box);
             groups_[i]->addButton(radio, mode);
             boxLayout->addWidget(radio);
         }
@@ -48,8 +45,8 @@ TFormSpectrMode::TFormSpectrMode(const common::ViewSettings& view, QWidget* pare
     }
     layout->addLayout(row);
     auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(Text(kTextOk), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(Text(kTextCancel), QDialogButtonBox::RejectRole);
+    buttons->addButton(Text(text::kOk), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(Text(text::kCancel), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

@@ -37,7 +37,17 @@
     X(kDuplicateFullName, 9415) \
     X(kDuplicateShortName, 9416) \
     X(kDeleteNameQuestion, 9417) \
-    X(kFileNameExists, 9420)
+    X(kFileNameExists, 9420) \
+    /* signal window: system menu, harmonic marker label, amplitude modes and their dialog, plot font */ \
+    X(kCopyAllSamples, 703) \
+    X(kCopyGraph, 704) \
+    X(kCopySamplesBetweenCursors, 705) \
+    X(kMarkerLabel, 1502) \
+    X(kAmplitudeModeRms, 9151) \
+    X(kAmplitudeModePeak, 9152) \
+    X(kAmplitudeModePeakToPeak, 9153) \
+    X(kAmplitudeModeCaption, 9154) \
+    X(kPlotFontFace, 9999)
 
 #define VELMAR_UI_OWN_TEXT_IDS(X) \
     X(kMakerName, 2821) \

@@ -15,22 +15,20 @@
 #include <QPointer>
 #include <QWheelEvent>
 
+#include "archive/TextIds.hpp"
 #include "archive/node/DBLevel.hpp"
 #include "common/StringTable.hpp"
 #include "common/UiPort.hpp"
 #include "common/Vocabulary.hpp"
 #include "ui/kit/FrameSettings.hpp"
 #include "ui/kit/QtText.hpp"
+#include "ui/kit/TextIds.hpp"
 #include "ui/signal/SignalRenderer.hpp"
 
 namespace velmar::ui {
 
 namespace {
 
-constexpr int kTextReadError = 702;
-constexpr int kTextCopyAll = 703;
-constexpr int kTextCopyGraph = 704;
-constexpr int kTextCopyBetween = 705;
 constexpr int kWheelNotch = 120;  // angle delta of one notch of a mouse wheel
 
 // The levels the status panel names: stations 2 .. 4, the machine and the measurement.
@@ -60,9 +58,9 @@ TFormChildAxs::TFormChildAxs(ISignalWindowHost& host, QWidget* parent) : QWidget
     const struct {
         SignalCommand command;
         int text;
-    } commands[] = {{SignalCommand::kCopyAllSamples, kTextCopyAll},
-                    {SignalCommand::kCopySamplesBetweenCursors, kTextCopyBetween},
-                    {SignalCommand::kCopyGraph, kTextCopyGraph}};
+    } commands[] = {{SignalCommand::kCopyAllSamples, text::kCopyAllSamples},
+                    {SignalCommand::kCopySamplesBetweenCursors, text::kCopySamplesBetweenCursors},
+                    {SignalCommand::kCopyGraph, text::kCopyGraph}};
     for (const auto& c : commands) {
         auto* action = new QAction(Text(c.text), this);
         action->setData(NumberOf(c.command));
@@ -104,7 +102,7 @@ bool TFormChildAxs::OpenNode(archive::TDBLevel& node) {
         ReleaseDerived();
         source_ = nullptr;
         model_.Clear();
-        host_.Ui().MessageDialog(common::LoadText(kTextReadError), common::DialogType::Error,
+        host_.Ui().MessageDialog(common::LoadText(archive::text::kReadError), common::DialogType::Error,
                                  common::kButtonOk);
         return false;
     }

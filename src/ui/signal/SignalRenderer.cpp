@@ -12,13 +12,13 @@
 #include <QPolygon>
 
 #include "common/StringTable.hpp"
+#include "ui/kit/TextIds.hpp"
 #include "ui/signal/SignalWindowModel.hpp"
 
 namespace velmar::ui {
 
 namespace {
 
-constexpr int kTextFace = 9999;  // "Default": the platform's own face
 constexpr int kFontPixels = 11;
 constexpr int kDialTickInner = 15;
 constexpr int kDialTickOuter = 19;
@@ -30,7 +30,8 @@ QColor Colour(const Rgb& c) {
 
 QFont PlotFont(const QPainter& painter) {
     QFont font = painter.font();
-    const std::string face = common::LoadText(kTextFace);
+    const std::string face = common::LoadText(text::kPlotFontFace);
+    // The table's "Default" keeps the platform's own face.
     if (!face.empty() && face != "Default") {
         font.setFamily(QString::fromStdString(face));
     }
