@@ -24,6 +24,7 @@
 #include "ui/kit/QtText.hpp"
 #include "ui/kit/TextIds.hpp"
 #include "ui/signal/SignalRenderer.hpp"
+#include "ui/signal/SignalTexts.hpp"
 
 namespace velmar::ui {
 
@@ -493,7 +494,7 @@ void TFormChildAxs::CopySamples(bool betweenCursors) {
         return;
     }
     try {
-        const ClipboardText text = model_.SamplesText(betweenCursors, UserDecimalSeparator());
+        const ClipboardText text = SamplesText(model_, betweenCursors, UserDecimalSeparator());
         QGuiApplication::clipboard()->setText(QString::fromStdString(text.text));
     } catch (const std::exception& error) {
         // Tens of millions of samples may not fit in memory as text: the user hears of it.
@@ -526,7 +527,7 @@ void TFormChildAxs::RefreshCaption() {
         longText = TrimLeading(source_->GetLevelName(0));
         shortText = TrimLeading(source_->GetLevelName(1));
     }
-    const QString caption = QStr(model_.Caption(longText, shortText));
+    const QString caption = QStr(Caption(model_, longText, shortText));
     setWindowTitle(caption);
     if (parentWidget() != nullptr) {
         parentWidget()->setWindowTitle(caption);

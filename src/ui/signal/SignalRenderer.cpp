@@ -13,6 +13,7 @@
 
 #include "common/StringTable.hpp"
 #include "ui/kit/TextIds.hpp"
+#include "ui/signal/SignalTexts.hpp"
 #include "ui/signal/SignalWindowModel.hpp"
 
 namespace velmar::ui {
@@ -301,10 +302,10 @@ void DrawLabels(QPainter& painter, const SignalWindowModel& model, const Ticks& 
             DrawText(painter, t.pixel - 16, p.bottom, blue, t.label);
         }
     }
-    for (const PlacedText& text : model.RangeLabels()) {
+    for (const PlacedText& text : RangeLabels(model)) {
         DrawText(painter, text.x, text.y, Colour(text.colour), text.text);
     }
-    for (const PlacedText& text : model.StatusTexts()) {
+    for (const PlacedText& text : StatusTexts(model)) {
         DrawText(painter, text.x, text.y, Colour(text.colour), text.text);
     }
 }
@@ -320,7 +321,7 @@ void PaintSignal(QPainter& painter, const SignalWindowModel& model) {
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setFont(PlotFont(painter));
     painter.fillRect(0, 0, model.ClientWidth(), model.ClientHeight(), Colour(colours::kWhite));
-    const Ticks ticks{model.XTicks(), model.YTicks()};
+    const Ticks ticks{XTicks(model), YTicks(model)};
     if (model.HasData()) {
         painter.setClipRect(QRect(p.left, p.top, p.Width() + 1, p.Height() + 1));
         DrawGrid(painter, model, ticks);

@@ -1,24 +1,18 @@
 #include "ui/signal/SignalWindowModel.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
-#include <numbers>
 
 #include "common/StringTable.hpp"
 #include "common/codec/Numbers.hpp"
+#include "ui/kit/TextIds.hpp"
 #include "ui/plot/ColumnPyramid.hpp"
 
 namespace velmar::ui {
 
 namespace {
 
-constexpr int kTextMarkerLabel = 1502;  // "%dx"
-constexpr int kTextPower = 525;
-constexpr int kTextRms = 9151;  // first of the three amplitude-mode words
-constexpr int kStatusWidth = 7;
-constexpr int kClipboardWidth = 10;
 // Plots this small (or smaller) in either direction are not painted.
 constexpr int kSmallestPlot = 7;
 // Zoom X in stops when half the new view would hold fewer than this many steps.
@@ -36,19 +30,7 @@ bool IsElectrical(std::uint32_t quantity) {
 }
 
 std::string MarkerLabel(int multiplier) {
-    return common::FormatText(kTextMarkerLabel, {multiplier});
-}
-
-// Fixed-point text right-aligned in `width` characters, independent of the process locale.
-std::string FixedText(double value, int width, int decimals) {
-    char buffer[64];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    std::string text = result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string("?");
-    if (static_cast<int>(text.size()) < width) {
-        text.insert(0, static_cast<std::size_t>(width - static_cast<int>(text.size())), ' ');
-    }
-    return text;
+    return common::FormatText(text::kMarkerLabel, {multiplier});
 }
 
 }  // namespace
@@ -814,110 +796,15 @@ std::pair<double, double> SignalWindowModel::TimeRange(std::uint32_t sourceKind,
     return {begin, end};
 }
 
-// ---- Texts
+// ---- Shown values, dial and bells
 // ---------------------------------------------------------------------------------------------------
 
 bool SignalWindowModel::ShowsDecibels() const {
     return switches_.logY && IsElectrical(series_.quantity);
 }
 
-std::string SignalWindowModel::AbscissaUnit() const {
-    return common::AxisUnit(series_.kind);
-}
-
-std::string SignalWindowModel::ValueUnit() const {
-    return ShowsDecibels() ? std::string("dB") : common::QuantityUnit(series_.quantity, view_);
-}
-
 double SignalWindowModel::ShownValue(double value) const {
     return ShowsDecibels() ? mapping_.YAxisValue(value) : value;
-}
-
-std::string SignalWindowModel::Number(double value) const {
-    if (std::fabs(value) < 1e-9) {
-        return "0";
-    }
-    return common::FormatCompact(kStatusWidth, value);
-}
-
-std::vector<AxisTick> SignalWindowModel::XTicks() const {
-    std::vector<AxisTick> ticks;
-    if (!HasData()) {
-        return ticks;
-    }
-    const PlotRect& p = Plot();
-    const int wished = WishedTickCount(p.Width(), 50);
-    std::vector<std::pair<double, bool>> values;  // abscissa, may carry a label
-    if (switches_.logX) {
-        // Decades with their 2 .. 9 subdivisions; only 1, 2 and 5 are labelled.
-        const double lo = mapping_.XAxisValue(xMin_);
-        const double hi = mapping_.XAxisValue(xMax_);
-        if (std::isfinite(lo) && std::isfinite(hi) && hi > lo && hi - lo < 300) {
-            for (int k = static_cast<int>(std::floor(lo)); k <= static_cast<int>(std::ceil(hi)); ++k) {
-                for (int m = 1; m <= 9; ++m) {
-                    const double v = m * std::pow(10.0, k);
-                    const double a = std::log10(v);
-                    if (a >= lo && a <= hi) {
-                        values.emplace_back(v, m == 1 || m == 2 || m == 5);
-                    }
-                }
-            }
-        }
-    } else {
-        for (double v : TickValues(xMin_, xMax_, wished)) {
-            values.emplace_back(v, true);
-        }
-    }
-    int previousLabelled = std::numeric_limits<int>::min() / 2;
-    for (const auto& [v, labelCandidate] : values) {
-        AxisTick t;
-        t.value = v;
-        t.pixel = mapping_.XToPixel(v);
-        if (labelCandidate && t.pixel > p.left + 40 && t.pixel < p.right - 60 &&
-            t.pixel - 16 > previousLabelled + 19) {
-            t.labelled = true;
-            t.label = XTickLabel(v);
-            previousLabelled = t.pixel;
-        }
-        ticks.push_back(std::move(t));
-    }
-    return ticks;
-}
-
-std::vector<AxisTick> SignalWindowModel::YTicks() const {
-    std::vector<AxisTick> ticks;
-    if (!HasData()) {
-        return ticks;
-    }
-    const PlotRect& p = Plot();
-    const double lo = mapping_.YAxisValue(yLo_);
-    const double hi = mapping_.YAxisValue(yHi_);
-    for (double a : TickValues(lo, hi, WishedTickCount(p.Height(), 25))) {
-        AxisTick t;
-        t.value = a;
-        const double linear = switches_.logY ? LinearOfDecibel(a) : a;
-        t.pixel = mapping_.YToPixel(linear);
-        if (t.pixel > p.top + 16 && t.pixel < p.bottom - 16) {
-            t.labelled = true;
-            t.label = YTickLabel(switches_.logY && !ShowsDecibels() ? linear : a);
-        }
-        ticks.push_back(std::move(t));
-    }
-    return ticks;
-}
-
-std::vector<PlacedText> SignalWindowModel::RangeLabels() const {
-    std::vector<PlacedText> texts;
-    if (!HasData()) {
-        return texts;
-    }
-    const PlotRect& p = Plot();
-    const auto y = [this](double v) { return YTickLabel(ShownValue(v)); };
-    texts.push_back({0, p.top - 6, colours::kLabels, y(yHi_)});
-    texts.push_back({0, p.bottom - 10, colours::kLabels, y(yLo_)});
-    texts.push_back({p.left, p.bottom, colours::kLabels, common::FormatCompact(kStatusWidth, xMin_)});
-    texts.push_back({p.right - 40, p.bottom, colours::kLabels, common::FormatCompact(kStatusWidth, xMax_)});
-    return texts;
 }
 
 double SignalWindowModel::BandPowerBetweenCursors() const {
@@ -932,100 +819,6 @@ double SignalWindowModel::BandPowerBetweenCursors() const {
         sum += y * y;
     }
     return std::fabs(factor_) * std::sqrt(sum);
-}
-
-std::vector<PlacedText> SignalWindowModel::StatusTexts() const {
-    std::vector<PlacedText> texts;
-    if (!HasData()) {
-        return texts;
-    }
-    const int y = Plot().bottom + 12;
-    const std::string xUnit = " " + AbscissaUnit();
-    const std::string yUnit = " " + ValueUnit();
-    const MarkerRecord& c = markers_[kMainCursorEntry];
-    const MarkerRecord& s = markers_[kSecondCursorEntry];
-    texts.push_back({2, y, colours::kCursorText, "X=" + Number(c.x) + xUnit});
-    texts.push_back({90, y, colours::kBlack, "Y=" + Number(ShownValue(c.value)) + yUnit});
-    if (!secondOn_) {
-        return texts;
-    }
-    texts.push_back({200, y, colours::kSecondCursor, "X2=" + Number(s.x) + xUnit});
-    texts.push_back({298, y, colours::kBlack, "Y2=" + Number(ShownValue(s.value)) + yUnit});
-    texts.push_back({408, y, colours::kDifference, "X-X2=" + Number(std::fabs(c.x - s.x)) + xUnit});
-    const std::uint32_t q = series_.quantity;
-    if (series_.kind == common::kKindSpectrum &&
-        (q == common::kQuantityAcceleration || q == common::kQuantityVelocity ||
-         q == common::kQuantityDisplacement)) {
-        const int mode = q == common::kQuantityAcceleration ? view_.spectrViewModeA
-                         : q == common::kQuantityVelocity   ? view_.spectrViewMode
-                                                            : view_.spectrViewModeS;
-        const std::string word = common::LoadText(kTextRms + std::clamp(mode, 0, 2));
-        texts.push_back({520, y, colours::kBlack,
-                         common::LoadText(kTextPower) + "(" + word + ")=" +
-                             Number(BandPowerBetweenCursors()) + " " + common::QuantityUnit(q, view_)});
-    } else if (IsTimeDomain()) {
-        texts.push_back(
-            {520, y, colours::kBlack, "Y-Y2=" + Number(ShownValue(c.value) - ShownValue(s.value)) + yUnit});
-    }
-    return texts;
-}
-
-std::string SignalWindowModel::Caption(const std::string& longDescription,
-                                       const std::string& shortDescription) const {
-    if (!HasData()) {
-        return "?";
-    }
-    const int width = Plot().Width();
-    std::string caption = width >= 281 ? longDescription : shortDescription;
-    const double rms = series_.rms;
-    if (width <= 80 || !(rms > 0) || !std::isfinite(rms)) {
-        return caption;
-    }
-    const double value = rms * common::DisplayFactor(common::kKindSignal, common::kQuantityVelocity, view_);
-    if (series_.quantity == common::kQuantityPower) {
-        return caption + " [Кнб=" + FixedText(value, 6, 2) + "]";
-    }
-    if (width <= 210) {
-        return caption + " [" + FixedText(value, 5, 1) + "]";
-    }
-    return caption + " [" + common::LoadText(kTextRms) + ": " + FixedText(value, 5, 1) + " " +
-           common::QuantityUnit(common::kQuantityVelocity, view_) + "]";
-}
-
-ClipboardText SignalWindowModel::SamplesText(bool betweenCursors, char decimalSeparator) const {
-    ClipboardText out;
-    if (!HasData()) {
-        return out;
-    }
-    int first = 1;
-    int last = Count();
-    if (betweenCursors) {
-        first = cursor_;
-        last = secondOn_ ? second_ : Count();
-        if (first > last) {
-            std::swap(first, last);
-        }
-    }
-    const bool withPhase = IsFrequencyDomain();
-    out.text.reserve(static_cast<std::size_t>(last - first + 1) * (withPhase ? 36 : 24));
-    for (int i = first; i <= last; ++i) {
-        const std::size_t lineStart = out.text.size();
-        out.text += common::FormatCompact(kClipboardWidth, X(i));
-        out.text += '\t';
-        out.text += common::FormatCompact(kClipboardWidth, Value(i));
-        if (withPhase) {
-            out.text += '\t';
-            out.text += common::FormatCompact(kClipboardWidth, PhaseOf(i) * std::numbers::pi / 180.0);
-        }
-        for (std::size_t k = lineStart; k < out.text.size(); ++k) {
-            if (out.text[k] == '.' || out.text[k] == ',') {
-                out.text[k] = decimalSeparator;
-            }
-        }
-        out.text += "\r\n";
-        ++out.lines;
-    }
-    return out;
 }
 
 PhaseDialPlacement SignalWindowModel::PhaseDial() const {

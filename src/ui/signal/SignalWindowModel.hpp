@@ -1,8 +1,8 @@
 #pragma once
 // Everything a signal window knows and decides, without a widget: the series it shows, the visible ranges,
 // the display columns, the nine display switches, the two cursors and the harmonic markers, the link with
-// other windows, and every text it shows or copies. The window widget feeds it data, pixels and commands
-// and paints what it says; tests drive it directly.
+// other windows. The window widget feeds it data, pixels and commands and paints what it says; what the
+// picture says in words and numbers is SignalTexts.hpp. Tests drive it directly.
 //
 // Values handed out are display values (stored value times the display factor); point indices are 1-based.
 
@@ -12,7 +12,6 @@
 #include <span>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "common/Vocabulary.hpp"
 #include "ui/plot/PlotGeometry.hpp"
@@ -110,21 +109,6 @@ struct CursorAnnouncement {
 // Same kind, or both in the frequency domain: cursors and views can be shared.
 bool KindsCompatible(std::uint32_t a, std::uint32_t b);
 
-struct AxisTick {
-    double value = 0;  // axis coordinate (dB level on a logarithmic Y axis, abscissa on X)
-    int pixel = 0;
-    bool labelled = false;
-    std::string label;
-};
-
-// A text of the status line or the margins: where (top left), in which colour, what.
-struct PlacedText {
-    int x = 0;
-    int y = 0;
-    Rgb colour;
-    std::string text;
-};
-
 struct PhaseDialPlacement {
     bool visible = false;
     int cx = 0;
@@ -135,11 +119,6 @@ struct PhaseDialPlacement {
 
 // A harmonic drawn as a bell: nine points (abscissa, display value) of a half sine around its frequency.
 using BellOutline = std::array<std::pair<double, double>, 9>;
-
-struct ClipboardText {
-    std::string text;
-    int lines = 0;
-};
 
 class SignalWindowModel {
   public:
@@ -163,6 +142,7 @@ class SignalWindowModel {
     void Clear();
     bool HasData() const noexcept { return series_.sampling.count > 0; }
     const SignalSeries& Series() const noexcept { return series_; }
+    const common::ViewSettings& View() const noexcept { return view_; }
     std::uint32_t Kind() const noexcept { return series_.kind; }
     std::uint32_t Quantity() const noexcept { return series_.quantity; }
     double Factor() const noexcept { return factor_; }
@@ -270,23 +250,12 @@ class SignalWindowModel {
     // 0, 0 for other sources.
     std::pair<double, double> TimeRange(std::uint32_t sourceKind, double sourceStep, double sourceEnd) const;
 
-    // ---- Texts
+    // ---- Shown values, dial and bells
     // --------------------------------------------------------------------------------------------- Whether
     // values are shown as dB levels (electrical quantities on a logarithmic Y axis).
     bool ShowsDecibels() const;
-    std::string AbscissaUnit() const;
-    std::string ValueUnit() const;
     // A value as the status line and the markers show it (its dB level where values are shown in dB).
     double ShownValue(double value) const;
-    std::vector<AxisTick> XTicks() const;
-    std::vector<AxisTick> YTicks() const;
-    // The four range limits written in the margins.
-    std::vector<PlacedText> RangeLabels() const;
-    std::vector<PlacedText> StatusTexts() const;
-    // The caption: the description (long or short for the plot's width) and the RMS value in brackets.
-    std::string Caption(const std::string& longDescription, const std::string& shortDescription) const;
-    // The samples of all points, or of the points between the cursors, as text for the clipboard.
-    ClipboardText SamplesText(bool betweenCursors, char decimalSeparator) const;
     PhaseDialPlacement PhaseDial() const;
     // The bell of harmonic i; false for harmonics with no value or no usable width.
     bool HarmonicBell(int i, BellOutline& outline) const;
@@ -303,7 +272,6 @@ class SignalWindowModel {
     void KeepYInsideData(double& lo, double& hi) const;
     double StepForZoom() const;
     int HarmonicWithin(double target, double tolerance) const;
-    std::string Number(double value) const;
 
     SignalSeries series_;
     // Min/max summaries of long series, so that a view of millions of samples is summed from blocks.
