@@ -40,8 +40,6 @@ using archive::TDBLevel;
 
 namespace {
 
-constexpr int kTextExitQuestion = 21002;
-
 constexpr int kStatusPanelHeight = 24;
 
 }  // namespace
@@ -302,7 +300,7 @@ void TMainFormAxs::CloseWithoutAsking() {
 
 void TMainFormAxs::closeEvent(QCloseEvent* event) {
     if (!closeWithoutAsking_) {
-        const int answer = ui_->MessageDialog(UiText(kTextExitQuestion), common::DialogType::Confirmation,
+        const int answer = ui_->MessageDialog(UiText(text::kExitQuestion), common::DialogType::Confirmation,
                                               common::kButtonYes | common::kButtonNo);
         if (answer != common::kResultYes) {
             event->ignore();

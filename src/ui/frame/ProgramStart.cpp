@@ -16,6 +16,7 @@
 
 #include "archive/demo/DemoArchive.hpp"
 #include "archive/kinds/plant/ProgDBLevel.hpp"
+#include "archive/node/Commands.hpp"
 #include "common/ProgramContext.hpp"
 #include "common/Vocabulary.hpp"
 #include "session/ProgramSession.hpp"
@@ -179,7 +180,7 @@ bool ShowSignalView(TMainFormAxs& window, TDBLevel& measurement, const std::stri
     if (view == "tiled") {
         // Every channel of the measurement, as "Просмотр сигналов" opens them.
         window.Browser()->SelectNode(&measurement);
-        window.Browser()->RunCommand(61);
+        window.Browser()->RunCommand(archive::kCommandViewSignals);
         return !window.SignalSubWindows().empty();
     }
     const bool envelope = view == "envelope";

@@ -16,7 +16,6 @@ namespace velmar::ui {
 
 namespace {
 
-constexpr int kTextCaption = 9154;
 constexpr int kTextFirstMode = 9151;
 constexpr int kTextOk = 90;
 constexpr int kTextCancel = 91;
@@ -28,7 +27,7 @@ constexpr std::array<std::uint32_t, 3> kQuantities = {
 TFormSpectrMode::TFormSpectrMode(const common::ViewSettings& view, QWidget* parent)
     : QDialog(parent), view_(view) {
     setObjectName(QStringLiteral("FormSpectrMode"));
-    setWindowTitle(Text(kTextCaption));
+    setWindowTitle(Text(text::kAmplitudeMode));
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout();
     const std::array<int, 3> modes = {view.spectrViewModeA, view.spectrViewMode, view.spectrViewModeS};
