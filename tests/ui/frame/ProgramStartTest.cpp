@@ -20,12 +20,14 @@ TEST(StartOptions, MeasuringAndPictureModes) {
 TEST(FirstStart, DemoArchiveIsWrittenWhereMainIniPointsWhenNothingIsThere) {
     velmar::test::TempDir base;
     common::SeedBaseDirectory(base.path(), std::filesystem::path(VELMAR_SOURCE_DIR) / "resources");
-    const session::ProgramSession program(session::ProgramSessionOptions{base.path()});
+    session::ProgramSessionOptions settings;
+    settings.baseDir = base.path();
+    const session::ProgramSession program(std::move(settings));
     const std::filesystem::path archive = program.ArchiveDirectory();
     ASSERT_FALSE(std::filesystem::exists(archive));
     EXPECT_TRUE(EnsureArchive(program, nullptr));
-    auto session = session::ProgramSession::Open(base.path());
-    EXPECT_NE(test::ChildNamed(session->Root(), "Котельная"), nullptr)
+    auto opened = session::ProgramSession::Open(base.path());
+    EXPECT_NE(test::ChildNamed(opened->Root(), "Котельная"), nullptr)
         << "the archive opens with its stations";
     velmar::test::WriteBytes(archive / "marker.txt", "kept");
     EXPECT_FALSE(EnsureArchive(program, nullptr)) << "an existing archive is left alone";
