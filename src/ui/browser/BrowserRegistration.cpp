@@ -4,13 +4,12 @@
 #include "ui/browser/BrowserLogic.hpp"
 #include "ui/browser/MenuManager.hpp"
 #include "ui/frame/FrameRegistry.hpp"
+#include "ui/kit/TextIds.hpp"
 #include "ui/kit/UiText.hpp"
 
 namespace velmar::ui {
 
 namespace {
-
-constexpr int kTextTooManyWindows = 203;
 
 // The signal view of a node; of every channel below it for nodes that hold none themselves.
 archive::RefreshCode OpenView(IFrame& frame, archive::TDBLevel& node) {
@@ -20,7 +19,7 @@ archive::RefreshCode OpenView(IFrame& frame, archive::TDBLevel& node) {
     }
     const std::vector<archive::TDBLevel*> nodes = ViewableSubtree(node);
     if (nodes.size() > kViewConfirmAbove &&
-        frame.Ui().MessageDialog(UiText(kTextTooManyWindows), common::DialogType::Confirmation,
+        frame.Ui().MessageDialog(UiText(text::kTooManyWindows), common::DialogType::Confirmation,
                                  common::kButtonYes | common::kButtonNo) != common::kResultYes) {
         return archive::RefreshCode::None;
     }

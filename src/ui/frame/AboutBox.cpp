@@ -21,12 +21,6 @@ namespace velmar::ui {
 
 namespace {
 
-constexpr int kTextVersion = 2801;
-constexpr int kTextCaption = 2805;
-constexpr int kTextMail = 2808;
-constexpr int kTextWeb = 2810;
-constexpr int kTextClose = 96;
-
 QLabel* LinkLabel(const QString& url, const QString& shown, QWidget* parent) {
     auto* label = new QLabel(
         QStringLiteral("<a href=\"%1\">%2</a>").arg(url.toHtmlEscaped(), shown.toHtmlEscaped()), parent);
@@ -64,7 +58,7 @@ std::string TVelmarAboutBox::VersionOf(const common::IniFile& mainIni, const std
 TVelmarAboutBox::TVelmarAboutBox(const common::IniFile& mainIni, IconStore& icons, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("VelmarAboutBox"));
-    setWindowTitle(Text(kTextCaption));
+    setWindowTitle(Text(text::kAboutCaption));
     setWindowIcon(icons.ActionIcon("LOGO"));
 
     auto* layout = new QHBoxLayout(this);
@@ -84,8 +78,8 @@ TVelmarAboutBox::TVelmarAboutBox(const common::IniFile& mainIni, IconStore& icon
     fullName_->setFont(big);
     fullName_->setWordWrap(true);
     column->addWidget(fullName_);
-    version_ =
-        new QLabel(Text(kTextVersion) + QStringLiteral(" ") + QStr(VersionOf(mainIni, VELMAR_VERSION)), this);
+    version_ = new QLabel(
+        Text(text::kAboutVersion) + QStringLiteral(" ") + QStr(VersionOf(mainIni, VELMAR_VERSION)), this);
     column->addWidget(version_);
     column->addSpacing(10);
     column->addWidget(new QLabel(Text(text::kMakerName), this));
@@ -95,14 +89,14 @@ TVelmarAboutBox::TVelmarAboutBox(const common::IniFile& mainIni, IconStore& icon
     links->setVerticalSpacing(3);
     const QString mail = Text(text::kMakerMail);
     const QString web = Text(text::kMakerWeb);
-    links->addWidget(new QLabel(Text(kTextMail), this), 0, 0);
+    links->addWidget(new QLabel(Text(text::kAboutMail), this), 0, 0);
     links->addWidget(LinkLabel(QStringLiteral("mailto:") + mail, mail, this), 0, 1);
-    links->addWidget(new QLabel(Text(kTextWeb), this), 1, 0);
+    links->addWidget(new QLabel(Text(text::kAboutWeb), this), 1, 0);
     links->addWidget(LinkLabel(web, web, this), 1, 1);
     links->setColumnStretch(1, 1);
     column->addLayout(links);
     column->addStretch(1);
-    auto* close = new QPushButton(Text(kTextClose), this);
+    auto* close = new QPushButton(Text(text::kClose), this);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     column->addWidget(close, 0, Qt::AlignRight);
     layout->addLayout(column, 1);

@@ -20,13 +20,11 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "analysis/ArchiveAdapter.hpp"
-#include "analysis/engine/TransformEngine.hpp"
-#include "archive/ArchiveSession.hpp"
 #include "archive/kinds/plant/ProgDBLevel.hpp"
 #include "common/ProgramContext.hpp"
 #include "common/UiPort.hpp"
 #include "common/io/Paths.hpp"
+#include "session/ProgramSession.hpp"
 #include "ui/frame/AboutBox.hpp"
 #include "ui/frame/FrameToolbar.hpp"
 #include "ui/frame/SignalWindowSet.hpp"
@@ -41,8 +39,6 @@ namespace velmar::ui {
 using archive::TDBLevel;
 
 namespace {
-
-constexpr int kTextExitQuestion = 21002;
 
 constexpr int kStatusPanelHeight = 24;
 
@@ -67,7 +63,9 @@ TMainFormAxs::TMainFormAxs(MainFormSetup setup)
     }
 
     // MAIN.INI first: everything after reads it.
-    const common::ProgramContext paths = common::ProgramContext::Open(setup_.baseDir);
+    session_ = std::make_unique<session::ProgramSession>(
+        session::ProgramSessionOptions{setup_.baseDir, std::nullopt, ui_, setup_.transformEngine});
+    const common::ProgramContext& paths = session_->Program();
     mainIni_ = common::IniFile(paths.mainIni);
     placementFile_ =
         common::FindEntryNoCase(paths.iniDir, "QXMain.ini").value_or(paths.iniDir / "QXMain.ini");
@@ -97,9 +95,7 @@ TMainFormAxs::TMainFormAxs(MainFormSetup setup)
         statusBar()->addWidget(stantionPanel_, 1);
         statusBar()->setFixedHeight(kStatusPanelHeight);
 
-        session_ = archive::ArchiveSession::Open(setup_.baseDir, std::nullopt, ui_);
-        archive::TProgDBLevel& root = session_->Root();
-        session_->Context().transformEngine = setup_.transformEngine;
+        archive::TProgDBLevel& root = session_->OpenArchive();
         root.SetOwnerWindow(this);
         IconStore* icons = icons_.get();
         root.SetIconLoader([icons](const std::string& name) { return icons->HandleOf(name); });
@@ -108,16 +104,9 @@ TMainFormAxs::TMainFormAxs(MainFormSetup setup)
 
         menuManager_.ReadSwitches(mainIni_);
 
-        const analysis::TransformTableFile table =
-            analysis::LoadTransformTable(transformTable_, paths.iniDir);
-        if (!table.found) {
-            ui_->MessageDialog(UiFormat(text::kFileNotFound, {table.path.string()}),
+        if (!session_->TableFile().found) {
+            ui_->MessageDialog(UiFormat(text::kFileNotFound, {session_->TableFile().path.string()}),
                                common::DialogType::Warning, common::kButtonOk);
-        }
-        if (setup_.transformEngine == nullptr) {
-            ownEngine_ = std::make_unique<analysis::ArchiveTransformEngine>(
-                std::make_shared<const analysis::TransformEngine>(transformTable_));
-            session_->Context().transformEngine = ownEngine_.get();
         }
 
         linkMode_ = 0;
@@ -164,7 +153,7 @@ TMainFormAxs::~TMainFormAxs() {
         browser_ = nullptr;
         browserSub_ = nullptr;
     }
-    if (session_) {
+    if (session_ && session_->HasArchive()) {
         session_->Root().SetDialogs(nullptr);
         session_->Root().SetIconLoader({});
         session_->Context().browser = nullptr;
@@ -179,6 +168,10 @@ common::ProgramContext& TMainFormAxs::Program() {
 
 archive::TProgDBLevel& TMainFormAxs::ArchiveRoot() {
     return session_->Root();
+}
+
+const analysis::TransformTable& TMainFormAxs::TransformTable() const noexcept {
+    return session_->TransformTable();
 }
 
 bool TMainFormAxs::CalibrationMode() const {
@@ -307,7 +300,7 @@ void TMainFormAxs::CloseWithoutAsking() {
 
 void TMainFormAxs::closeEvent(QCloseEvent* event) {
     if (!closeWithoutAsking_) {
-        const int answer = ui_->MessageDialog(UiText(kTextExitQuestion), common::DialogType::Confirmation,
+        const int answer = ui_->MessageDialog(UiText(text::kExitQuestion), common::DialogType::Confirmation,
                                               common::kButtonYes | common::kButtonNo);
         if (answer != common::kResultYes) {
             event->ignore();

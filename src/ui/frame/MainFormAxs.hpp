@@ -14,7 +14,6 @@
 #include <QMainWindow>
 #include <QPointer>
 
-#include "analysis/engine/TransformTable.hpp"
 #include "common/io/IniFile.hpp"
 #include "ui/browser/SelAnythingForm.hpp"
 #include "ui/frame/FrameButtons.hpp"
@@ -30,8 +29,11 @@ class QMdiSubWindow;
 class QMenu;
 class QToolButton;
 
+namespace velmar::analysis {
+class TransformTable;
+}
+
 namespace velmar::archive {
-class ArchiveSession;
 class ITransformEngine;
 class TProgDBLevel;
 }  // namespace velmar::archive
@@ -40,6 +42,10 @@ namespace velmar::common {
 class UiPort;
 struct ProgramContext;
 }  // namespace velmar::common
+
+namespace velmar::session {
+class ProgramSession;
+}
 
 namespace velmar::ui {
 
@@ -86,7 +92,7 @@ class TMainFormAxs final : public QMainWindow, public IBrowserHost, public ISign
     // user told) when it cannot be written.
     bool UpdateMainIni(const std::function<void(common::IniFile&)>& change);
     const FrameSettings& Settings() const override { return settings_; }
-    const analysis::TransformTable& TransformTable() const noexcept { return transformTable_; }
+    const analysis::TransformTable& TransformTable() const noexcept;
     bool CalibrationMode() const;
     const TMenuManager& MenuManager() const noexcept { return menuManager_; }
     IconStore& Icons() noexcept override { return *icons_; }
@@ -192,11 +198,10 @@ class TMainFormAxs final : public QMainWindow, public IBrowserHost, public ISign
     common::UiPort* ui_ = nullptr;
     common::IniFile mainIni_;
     std::filesystem::path placementFile_;
-    std::unique_ptr<archive::ArchiveSession> session_;
-    std::unique_ptr<archive::ITransformEngine> ownEngine_;
+    // Settings, conversion table and archive; made before the splash window, which reads MAIN.INI.
+    std::unique_ptr<session::ProgramSession> session_;
     std::unique_ptr<RegistryArchiveDialogs> dialogs_;
     TMenuManager menuManager_;
-    analysis::TransformTable transformTable_;
     FrameSettings settings_;
 
     QMdiArea* mdi_ = nullptr;

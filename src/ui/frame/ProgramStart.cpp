@@ -16,8 +16,10 @@
 
 #include "archive/demo/DemoArchive.hpp"
 #include "archive/kinds/plant/ProgDBLevel.hpp"
+#include "archive/node/Commands.hpp"
 #include "common/ProgramContext.hpp"
 #include "common/Vocabulary.hpp"
+#include "session/ProgramSession.hpp"
 #include "ui/browser/SelAnythingForm.hpp"
 #include "ui/frame/MainFormAxs.hpp"
 #include "ui/frame/SingleInstance.hpp"
@@ -101,19 +103,18 @@ StartOptions ParseStartOptions(const std::vector<std::string>& arguments) {
     return options;
 }
 
-bool EnsureArchive(const common::ProgramContext& program, QWidget* parent) {
-    const fs::path archive = program.ArchivePath();
-    std::error_code ec;
-    if (fs::exists(archive, ec)) {
+bool EnsureArchive(const session::ProgramSession& program, QWidget* parent) {
+    if (!program.ArchiveMissing()) {
         return false;
     }
+    const fs::path archive = program.ArchiveDirectory();
     QProgressDialog progress(Text(text::kMakingDemoArchive), QString(), 0, 1000, parent);
     progress.setWindowTitle(QStringLiteral("Velmar"));
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(0);
     progress.setValue(0);
     archive::DemoArchiveOptions options;
-    options.slotSection = FirstActiveSection(program);
+    options.slotSection = FirstActiveSection(program.Program());
     archive::GenerateDemoArchive(archive, options, [&progress](double fraction) {
         const double clamped = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
         progress.setValue(static_cast<int>(std::lround(clamped * 1000)));
@@ -179,7 +180,7 @@ bool ShowSignalView(TMainFormAxs& window, TDBLevel& measurement, const std::stri
     if (view == "tiled") {
         // Every channel of the measurement, as "Просмотр сигналов" opens them.
         window.Browser()->SelectNode(&measurement);
-        window.Browser()->RunCommand(61);
+        window.Browser()->RunCommand(archive::kCommandViewSignals);
         return !window.SignalSubWindows().empty();
     }
     const bool envelope = view == "envelope";
@@ -242,11 +243,14 @@ int RunProgram(int argc, char** argv, const FrameRegistry& registry) {
     const fs::path exeDir = QCoreApplication::applicationDirPath().toStdString();
 
     fs::path baseDir;
-    common::ProgramContext program;
+    // The settings alone: the archive may not be there yet, and the window opens its own.
+    std::unique_ptr<session::ProgramSession> program;
     try {
         baseDir = common::ChooseBaseDirectory(arguments, exeDir).baseDir;
         common::SeedBaseDirectory(baseDir, common::ResourceDirectory(exeDir));
-        program = common::ProgramContext::Open(baseDir);
+        session::ProgramSessionOptions settings;
+        settings.baseDir = baseDir;
+        program = std::make_unique<session::ProgramSession>(std::move(settings));
     } catch (const std::exception& error) {
         QMessageBox::critical(nullptr, QStringLiteral("Velmar"),
                               QStr(UiFormat(text::kCannotStart, {error.what()})));
@@ -260,7 +264,7 @@ int RunProgram(int argc, char** argv, const FrameRegistry& registry) {
     }
 
     try {
-        EnsureArchive(program, nullptr);
+        EnsureArchive(*program, nullptr);
     } catch (const std::exception& error) {
         QMessageBox::warning(nullptr, QStringLiteral("Velmar"),
                              QStr(UiFormat(text::kDemoArchiveFailed, {error.what()})));
@@ -277,7 +281,7 @@ int RunProgram(int argc, char** argv, const FrameRegistry& registry) {
     } catch (const std::exception& error) {
         QMessageBox::critical(
             nullptr, QStringLiteral("Velmar"),
-            QStr(UiFormat(text::kCannotOpenArchive, {program.ArchivePath().string(), error.what()})));
+            QStr(UiFormat(text::kCannotOpenArchive, {program->ArchiveDirectory().string(), error.what()})));
         return 1;
     }
     QObject::connect(&instance, &SingleInstance::ActivationRequested, window.get(), [&window] {

@@ -13,8 +13,8 @@ namespace velmar::archive {
 class TDBLevel;
 }
 
-namespace velmar::common {
-struct ProgramContext;
+namespace velmar::session {
+class ProgramSession;
 }
 
 namespace velmar::ui {
@@ -34,9 +34,9 @@ struct StartOptions {
 
 StartOptions ParseStartOptions(const std::vector<std::string>& arguments);
 
-// When the archive directory MAIN.INI names does not exist, writes the demo archive there (showing its
+// When the session's archive directory does not exist, writes the demo archive there (showing its
 // progress) and answers true. Throws when it cannot be written.
-bool EnsureArchive(const common::ProgramContext& program, QWidget* parent);
+bool EnsureArchive(const session::ProgramSession& program, QWidget* parent);
 
 // Opens the archive tree down to the channels of the newest measurement of the first machine and selects a
 // channel: the picture a new user sees of the archive.

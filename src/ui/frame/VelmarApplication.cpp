@@ -1,11 +1,11 @@
 #include "ui/frame/VelmarApplication.hpp"
 
 #include <cstdio>
-#include <ctime>
 #include <fstream>
 
 #include <QMessageBox>
 
+#include "common/codec/DayCount.hpp"
 #include "ui/kit/QtText.hpp"
 
 namespace velmar::ui {
@@ -51,11 +51,10 @@ bool AppendErrorLog(const std::filesystem::path& path, const std::string& text) 
     if (!out) {
         return false;
     }
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const common::CivilTime now = common::LocalNow();
     char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d", now.year, now.month, now.day,
+                  now.hour, now.minute, now.second);
     out << stamp << ' ' << text << '\n';
     return static_cast<bool>(out);
 }

@@ -47,7 +47,71 @@
     X(kAmplitudeModePeak, 9152) \
     X(kAmplitudeModePeakToPeak, 9153) \
     X(kAmplitudeModeCaption, 9154) \
-    X(kPlotFontFace, 9999)
+    X(kPlotFontFace, 9999) \
+    /* main window */ \
+    /* - the about box */ \
+    X(kAboutVersion, 2801) \
+    X(kAboutCaption, 2805) \
+    X(kAboutMail, 2808) \
+    X(kAboutWeb, 2810) \
+    X(kClose, 96) \
+    /* - menus and the pop-up menu over the empty area */ \
+    X(kHelpContents, 16) \
+    X(kHelpSearch, 17) \
+    X(kAbout, 18) \
+    X(kPrint, 19) \
+    X(kControlWindow, 54) \
+    X(kPopupHelpContents, 55) \
+    X(kHelpOnHelp, 56) \
+    X(kPopupExit, 57) \
+    X(kSoundSettings, 62) \
+    X(kNewestFirst, 68) \
+    X(kExitQuestion, 21002) \
+    X(kFileMenu, 21003) \
+    X(kPrintGraphs, 21004) \
+    X(kExit, 21007) \
+    X(kWindowsMenu, 21008) \
+    X(kTile, 21009) \
+    X(kCascade, 21010) \
+    X(kCloseAll, 21011) \
+    X(kShowTree, 21012) \
+    X(kShowControl, 21013) \
+    X(kShowHarmonics, 21014) \
+    X(kHelpMenu, 21015) \
+    /* - toolbar hints (the buttons that have a menu item use its text) */ \
+    X(kHintExit, 20) \
+    X(kHintHelp, 23) \
+    X(kHintSearch, 24) \
+    X(kHintTile, 25) \
+    X(kHintCascade, 26) \
+    X(kHintCloseAll, 28) \
+    X(kHintHarmonicsList, 29) \
+    X(kHintLinkCursors, 31) \
+    X(kHintSyncCursors, 32) \
+    X(kHintUnlinkCursors, 33) \
+    X(kHintSyncWindows, 34) \
+    X(kHintHome, 35) \
+    X(kHintPageLeft, 36) \
+    X(kHintLeft, 37) \
+    X(kHintRight, 38) \
+    X(kHintPageRight, 39) \
+    X(kHintEnd, 40) \
+    X(kHintScaleXMore, 41) \
+    X(kHintScaleXLess, 42) \
+    X(kHintScaleYMore, 43) \
+    X(kHintScaleYLess, 44) \
+    X(kHintSingleValue, 45) \
+    X(kHintAverage, 46) \
+    X(kHintMinMax, 47) \
+    X(kHintHarmonics, 48) \
+    X(kHintPower, 49) \
+    X(kHintFillPower, 50) \
+    X(kHintLogX, 51) \
+    X(kHintLogY, 52) \
+    X(kHintPhase, 53) \
+    X(kHintPlay, 61) \
+    X(kHintStop, 63) \
+    X(kHintCentreOnMaximum, 67)
 
 #define VELMAR_UI_OWN_TEXT_IDS(X) \
     X(kMakerName, 2821) \

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "archive/ArchiveSession.hpp"
 #include "common/codec/Codepage.hpp"
+#include "session/ProgramSession.hpp"
 #include "ui/UiTestSupport.hpp"
 #include "ui/browser/BrowserLogic.hpp"
 
@@ -16,7 +16,7 @@ using test::TestHome;
 class BrowserLogicTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        session_ = archive::ArchiveSession::Open(home_.Base());
+        session_ = session::ProgramSession::Open(home_.Base());
         root_ = &session_->Root();
         station_ = test::ChildNamed(*root_, "Котельная");
         ASSERT_NE(station_, nullptr);
@@ -25,7 +25,7 @@ class BrowserLogicTest : public ::testing::Test {
     }
 
     TestHome home_;
-    std::unique_ptr<archive::ArchiveSession> session_;
+    std::unique_ptr<session::ProgramSession> session_;
     archive::TDBLevel* root_ = nullptr;
     archive::TDBLevel* station_ = nullptr;
     archive::TDBLevel* machine_ = nullptr;

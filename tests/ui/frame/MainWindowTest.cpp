@@ -25,6 +25,7 @@
 #include "archive/kinds/plant/AgregatDBLevel.hpp"
 #include "archive/kinds/plant/ProgDBLevel.hpp"
 #include "archive/kinds/plant/StantionDBLevel.hpp"
+#include "archive/node/Commands.hpp"
 #include "common/codec/Codepage.hpp"
 #include "common/io/AtomicFile.hpp"
 #include "common/io/Paths.hpp"
@@ -307,7 +308,7 @@ TEST_F(MainWindowTest, NewStationThroughItsDialogWritesItsDirectory) {
         dialog.DirEdit()->setText(QStringLiteral("_KOMPR"));
         dialog.accept();
     });
-    browser_->RunCommand(21);
+    browser_->RunCommand(archive::kCommandCreateStationFirst);
     ASSERT_TRUE(*done);
     EXPECT_EQ(proposed, QStringLiteral("_Kompr 2")) << "typing a name proposes its directory";
     const fs::path inf = home_.Archive() / "_KOMPR" / "UNIT_D.INF";
@@ -336,7 +337,7 @@ TEST_F(MainWindowTest, NewMachineThroughItsDialogWritesItsDirectory) {
         dialog.ComboBoxNameFile()->setCurrentIndex(1);
         dialog.accept();
     });
-    browser_->RunCommand(26);
+    browser_->RunCommand(archive::kCommandCreateMachine);
     ASSERT_TRUE(*done);
     EXPECT_TRUE(proposedName.endsWith(QLatin1Char('-'))) << proposedName.toStdString();
     EXPECT_TRUE(proposedDirectory.startsWith(QLatin1Char('_'))) << proposedDirectory.toStdString();
@@ -371,7 +372,7 @@ TEST_F(MainWindowTest, RefusedMachineAnswersShowTheDialogAgain) {
         }
     };
     test::WhenModal<TNewAgregatDlg>(answer);
-    browser_->RunCommand(26);
+    browser_->RunCommand(archive::kCommandCreateMachine);
     EXPECT_EQ(shown, 2);
     EXPECT_TRUE(ui_.Said("Нет паспорта"));
 }
@@ -384,13 +385,13 @@ TEST_F(MainWindowTest, RenamingToASiblingsNameIsRefusedWithAMessage) {
     TDBLevel* machine = test::ChildNamed(*shop, "ДС-1");
     Select(machine);
     ui_.edits = {std::string("ДС-2"), std::nullopt};
-    browser_->RunCommand(4);
+    browser_->RunCommand(archive::kCommandRenameMachine);
     EXPECT_TRUE(ui_.Said("Такое имя уже существует !"));
     EXPECT_EQ(machine->GetName(), "ДС-1");
     EXPECT_EQ(ui_.editPrompts.size(), 2u) << "asked again after the refusal";
 
     ui_.edits = {std::string("ДС-1А")};
-    browser_->RunCommand(4);
+    browser_->RunCommand(archive::kCommandRenameMachine);
     EXPECT_EQ(machine->GetName(), "ДС-1А");
     EXPECT_EQ(tree_->ItemOf(machine)->text(0), QStringLiteral("  ДС-1А"));
 }
@@ -402,14 +403,14 @@ TEST_F(MainWindowTest, DeletionAsksFirstAndSelectsWhatIsLeft) {
     const fs::path file = dynamic_cast<archive::TPathDBLevel*>(measurement)->GetPath();
     Select(measurement);
     ui_.answers = {common::kResultNo};
-    browser_->RunCommand(48);
+    browser_->RunCommand(archive::kCommandDeleteMeasurement);
     ASSERT_FALSE(ui_.messages.empty());
     EXPECT_EQ(ui_.messages.back().text, "Удалить замер ?");
     EXPECT_TRUE(fs::exists(file));
     EXPECT_EQ(browser_->SelectedNode(), measurement);
 
     ui_.answers = {common::kResultYes};
-    browser_->RunCommand(48);
+    browser_->RunCommand(archive::kCommandDeleteMeasurement);
     EXPECT_FALSE(fs::exists(file));
     EXPECT_EQ(browser_->SelectedNode(), machine) << "the deepest node left on the remembered path";
     QTreeWidgetItem* machineItem = tree_->ItemOf(machine);
@@ -427,7 +428,7 @@ TEST_F(MainWindowTest, DeletedNodeTakesItsWindowAlong) {
     EXPECT_EQ(window_->SignalSubWindows().size(), 1u);
     Select(measurement);
     ui_.answers = {common::kResultYes};
-    browser_->RunCommand(48);
+    browser_->RunCommand(archive::kCommandDeleteMeasurement);
     EXPECT_TRUE(test::SpinUntil([this] { return window_->SignalSubWindows().empty(); }));
 }
 
@@ -455,7 +456,7 @@ TEST_F(MainWindowTest, MarkedDirectionsOpenExactlyTheirWindowsAndLoseTheirMarks)
     browser_->ToggleMark();
     Select(machine);
 
-    browser_->RunCommand(61);
+    browser_->RunCommand(archive::kCommandViewSignals);
     ASSERT_EQ(window_->SignalSubWindows().size(), 2u);
     std::vector<TDBLevel*> opened;
     for (ISignalWindow* window : window_->SignalWindows()) {
@@ -484,7 +485,7 @@ TEST_F(MainWindowTest, ViewingMoreThanTwentyWindowsAsksFirst) {
     Start();
     Select(Machine());
     ui_.answers = {common::kResultNo};
-    browser_->RunCommand(61);
+    browser_->RunCommand(archive::kCommandViewSignals);
     ASSERT_FALSE(ui_.messages.empty());
     EXPECT_EQ(ui_.messages.back().text, "Вы выбрали слишком много окон. Показать их ?");
     EXPECT_TRUE(window_->SignalSubWindows().empty());
@@ -497,7 +498,7 @@ TEST_F(MainWindowTest, ViewingAMeasurementOpensItsChannelsTiled) {
     const std::size_t expected = ViewableSubtree(*measurement).size();
     ASSERT_GT(expected, 1u);
     const QRect browserPlace = window_->BrowserWindow()->geometry();
-    browser_->RunCommand(61);
+    browser_->RunCommand(archive::kCommandViewSignals);
     EXPECT_EQ(window_->SignalSubWindows().size(), expected);
     EXPECT_EQ(window_->BrowserWindow()->geometry(), browserPlace) << "tiling leaves the browser where it was";
     EXPECT_FALSE(window_->BrowserWindow()->isMinimized());

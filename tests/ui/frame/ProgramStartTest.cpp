@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "archive/ArchiveSession.hpp"
+#include "session/ProgramSession.hpp"
 #include "ui/UiTestSupport.hpp"
 #include "ui/frame/ProgramStart.hpp"
 
@@ -20,12 +20,14 @@ TEST(StartOptions, MeasuringAndPictureModes) {
 TEST(FirstStart, DemoArchiveIsWrittenWhereMainIniPointsWhenNothingIsThere) {
     velmar::test::TempDir base;
     common::SeedBaseDirectory(base.path(), std::filesystem::path(VELMAR_SOURCE_DIR) / "resources");
-    const common::ProgramContext program = common::ProgramContext::Open(base.path());
-    const std::filesystem::path archive = program.ArchivePath();
+    session::ProgramSessionOptions settings;
+    settings.baseDir = base.path();
+    const session::ProgramSession program(std::move(settings));
+    const std::filesystem::path archive = program.ArchiveDirectory();
     ASSERT_FALSE(std::filesystem::exists(archive));
     EXPECT_TRUE(EnsureArchive(program, nullptr));
-    auto session = archive::ArchiveSession::Open(base.path());
-    EXPECT_NE(test::ChildNamed(session->Root(), "Котельная"), nullptr)
+    auto opened = session::ProgramSession::Open(base.path());
+    EXPECT_NE(test::ChildNamed(opened->Root(), "Котельная"), nullptr)
         << "the archive opens with its stations";
     velmar::test::WriteBytes(archive / "marker.txt", "kept");
     EXPECT_FALSE(EnsureArchive(program, nullptr)) << "an existing archive is left alone";
