@@ -66,7 +66,9 @@ env -u VELMAR_HOME "$OLD" demo-archive "$SEED/demo" --seed 7 > /dev/null 2>&1 ||
 DEMO_ZMR=$(cd "$SEED" && find demo -type f -name 'M*' | sort | head -n 1)
 
 # ---- the table: one invocation per line; leading NAME=VALUE words go to the environment ----
-# Paths are relative to the sandbox (the working directory); $S is the sandbox itself.
+# Paths are relative to the sandbox (the working directory); $S is the sandbox itself. Two leading words feed
+# the command instead: STDIN=FILE pipes FILE into its standard input (which is /dev/null otherwise), and
+# FIFO=FILE makes the FIFO "in.fifo" in the sandbox with a writer sending FILE into it.
 
 read -r -d '' CASES <<'TABLE'
 # general
@@ -249,6 +251,16 @@ zamer import-csv out.zmr --kind 2 --quantity 4 --step 1 --frob csv/plain.csv
 zamer import-csv zmr/v301_full.zmr --kind 2 --quantity 4 --step 1 csv/plain.csv
 zamer import-csv emptydir --kind 2 --quantity 4 --step 1 csv/plain.csv
 zamer import-csv nowhere/out.zmr --kind 2 --quantity 4 --step 1 csv/plain.csv
+# zamer import-csv: input from pipes
+STDIN=csv/plain.csv zamer import-csv out.zmr --kind 2 --quantity 4 --step 1 /dev/stdin
+STDIN=csv/header.csv zamer import-csv out.zmr --kind 2 --quantity 4 --step 0.5 csv/plain.csv /dev/stdin
+STDIN=csv/bad.csv zamer import-csv out.zmr --kind 2 --quantity 4 --step 1 /dev/stdin
+STDIN=csv/empty.csv zamer import-csv out.zmr --kind 2 --quantity 4 --step 1 /dev/stdin
+STDIN=csv/plain.csv zamer import-csv out.zmr --kind 2 --quantity 4 --step 1 -
+FIFO=csv/mixed.csv zamer import-csv out.zmr --kind 2 --quantity 4 --step 1 in.fifo
+FIFO=csv/harm.csv zamer import-csv out.zmr --kind 64 --quantity 2 --step 1 in.fifo
+FIFO=csv/plain.csv zamer import-csv out.zmr --kind 3 --quantity 4 --step 1 in.fifo
+zamer import-csv out.zmr --kind 2 --quantity 4 --step 1 /dev/null
 # demo-archive
 demo-archive
 demo-archive --seed 3
@@ -306,14 +318,33 @@ while IFS= read -r line; do
             eval "words=($line)"
         fi
         envs=()
+        stdin=/dev/null
+        fifo=
         while [[ ${#words[@]} -gt 0 && ${words[0]} =~ ^[A-Z_]+= ]]; do
-            envs+=("${words[0]}")
+            case ${words[0]} in
+                STDIN=*) stdin=${words[0]#STDIN=} ;;
+                FIFO=*) fifo=${words[0]#FIFO=} ;;
+                *) envs+=("${words[0]}") ;;
+            esac
             words=("${words[@]:1}")
         done
         bin=$OLD
         [[ $side == new ]] && bin=$NEW
-        (cd "$S" && env -u VELMAR_HOME "${envs[@]}" "$bin" "${words[@]}" > "$WORK/$side.out" 2> "$WORK/$side.err")
+        feeder=
+        if [[ -n $fifo ]]; then
+            mkfifo "$S/in.fifo"
+            (cd "$S" && exec cat "$fifo" > in.fifo) &
+            feeder=$!
+        fi
+        # A pipe, not a redirection, so that the program sees what a shell pipeline gives it.
+        (cd "$S" && cat "$stdin" | env -u VELMAR_HOME "${envs[@]}" "$bin" "${words[@]}" \
+            > "$WORK/$side.out" 2> "$WORK/$side.err"; exit "${PIPESTATUS[1]}")
         echo $? > "$WORK/$side.rc"
+        if [[ -n $feeder ]]; then
+            # A writer nobody opened the FIFO for still waits in its open.
+            kill "$feeder" 2> /dev/null
+            wait "$feeder" 2> /dev/null
+        fi
         Snapshot "$S" > "$WORK/$side.files" 2>&1
         for part in out err files; do
             sed -i "s|$S|@S|g" "$WORK/$side.$part"

@@ -1,25 +1,24 @@
 // velmar-cli zamer import-csv OUT --kind K --quantity Q --step S [--first-x X] DATA.csv...: a new
 // measurement file with one channel per CSV file.
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "app/cli/ZamerCommand.hpp"
+#include "archive/files/ZamerRecords.hpp"
 #include "common/Vocabulary.hpp"
-#include "common/io/AtomicFile.hpp"
+#include "common/codec/DayCount.hpp"
+#include "common/codec/RecordMoment.hpp"
+#include "common/io/FileGateway.hpp"
 
 namespace velmar::cli {
 namespace {
@@ -32,15 +31,28 @@ bool IsKnown(std::uint32_t code, std::span<const std::uint32_t> codes) {
     return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
+// A CSV file, or a pipe the user named (/dev/stdin, a FIFO) as shell scripts feed it, of at most the size
+// of a whole file the program reads.
+std::string ReadInput(const fs::path& path) {
+    common::FileContent content = common::ReadBoundedInput(path, common::kMaxWholeFileSize);
+    if (content.Ok()) {
+        return std::move(content.bytes);
+    }
+    // Worded as this command always has: what did not open "cannot open", a directory "cannot read".
+    std::string what = "cannot read";
+    if (content.status == common::FileReadStatus::kTooLarge) {
+        what = "too large to read:";
+    } else if (content.status == common::FileReadStatus::kMissing ||
+               (content.status == common::FileReadStatus::kFailed && content.error != std::errc::io_error)) {
+        what = "cannot open";
+    }
+    throw CommandError(std::system_error(content.error, what + " " + path.string()).what());
+}
+
 // One value per line, or "x,y" (the y is taken); for harmonics "frequency,amplitude,phase,area". Empty lines
 // and lines starting with "#" are skipped, and so is a first line that holds no number (a column header).
 std::vector<double> ReadCsv(const fs::path& path, bool harmonics) {
-    std::string text;
-    try {
-        text = common::ReadWholeFile(path);
-    } catch (const std::system_error& e) {
-        throw CommandError(e.what());
-    }
+    const std::string text = ReadInput(path);
     std::vector<double> values;
     std::size_t lineNumber = 0;
     std::size_t start = 0;
@@ -96,22 +108,59 @@ std::vector<double> ReadCsv(const fs::path& path, bool harmonics) {
     return values;
 }
 
-// Removes the file unless it was handed over.
-class PendingFile {
-  public:
-    explicit PendingFile(fs::path path) : path_(std::move(path)) {}
-    ~PendingFile() {
-        if (!path_.empty()) {
-            ::unlink(path_.c_str());
-        }
-    }
-    PendingFile(const PendingFile&) = delete;
-    PendingFile& operator=(const PendingFile&) = delete;
-    void Keep() { path_.clear(); }
+// The words this command has always used for an output it cannot make, kept so that scripts reading its
+// messages keep working.
+constexpr char kCannotCreate[] = "Can't create a file";
 
-  private:
-    fs::path path_;
+struct ChannelLayout {
+    std::uint32_t kind = 0;
+    std::uint32_t quantity = 0;
+    double step = 0;
+    double firstX = 0;
 };
+
+// One channel record and its values per input, all stamped with the moment the file was made.
+void FillChannels(TZamerFile& file, const std::vector<std::vector<double>>& channels,
+                  std::span<const std::string_view> inputs, const ChannelLayout& layout,
+                  const common::CivilTime& moment) {
+    const std::uint32_t kind = layout.kind;
+    const double step = layout.step;
+    const double firstX = layout.firstX;
+    const bool harmonics = kind == common::kKindHarmonics;
+    common::MeasurementParams params;
+    params.kinds = kind;
+    params.quantities = layout.quantity;
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        const std::vector<double>& v = channels[i];
+        const std::size_t stride = harmonics ? 4 : 1;
+        const std::size_t points = v.size() / stride;
+        double sum = 0;
+        double peak = 0;
+        for (std::size_t j = 0; j < points; ++j) {
+            const double y = v[stride * j + (harmonics ? 1 : 0)];
+            sum += y * y;
+            peak = std::max(peak, std::fabs(y));
+        }
+        TChannelRecord c;
+        common::SetRecordMoment(c, moment);
+        c.rms = std::sqrt(sum / double(points));
+        c.peak = peak;
+        c.kind = static_cast<std::uint16_t>(kind);
+        c.quantity = layout.quantity;
+        c.count = static_cast<std::uint32_t>(points);
+        c.step = step;
+        c.firstX = harmonics ? v.front() : firstX;
+        c.lastX = harmonics ? v[4 * (points - 1)] : firstX + double(points - 1) * step;
+        const int k = static_cast<int>(i) + 1;
+        file.SetChannel(k, c);
+        std::size_t clipped = 0;
+        if (file.WriteChannelData(k, v, &clipped) < 0 || clipped != 0) {
+            throw CommandError(std::string(inputs[i]) + ": values could not be stored");
+        }
+        params.samples = std::max<std::uint32_t>(params.samples, static_cast<std::uint32_t>(points));
+    }
+    file.SetParams(params);
+}
 
 int ImportCsv(const Arguments& args) {
     if (args.plain.size() < 2 || !args.Has("--kind") || !args.Has("--quantity") || !args.Has("--step")) {
@@ -155,86 +204,33 @@ int ImportCsv(const Arguments& args) {
         throw CommandError(out.string() + ": exists; not replaced");
     }
 
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    const common::CivilTime moment{local.tm_year + 1900,
-                                   local.tm_mon + 1,
-                                   local.tm_mday,
-                                   local.tm_hour,
-                                   local.tm_min,
-                                   std::min(local.tm_sec, 59),
-                                   0};
+    const common::CivilTime moment = common::LocalNow();
 
-    // The file is built under a hidden name and linked into place only when complete, so that neither a
-    // failure nor a crash leaves half a measurement under the real name.
-    const fs::path dir = out.has_parent_path() ? out.parent_path() : fs::path(".");
-    const fs::path temporary =
-        dir / ("." + out.filename().string() + ".import-" + std::to_string(::getpid()));
-    TZamerFile file = [&] {
-        try {
-            return TZamerFile::CreateFile(temporary, static_cast<int>(channels.size()), moment);
-        } catch (const archive::EFailOpenFile& e) {
-            throw CommandError(out.string() + ": " + e.what());
-        }
-    }();
-    PendingFile pending(temporary);
-
-    archive::ZamerHeader header = file.GetHeader();
-    header.SetText(fs::absolute(out, ec).string());
-    file.SetHeader(header);
-
-    common::MeasurementParams params;
-    params.kinds = kind;
-    params.quantities = quantity;
-    for (std::size_t i = 0; i < channels.size(); ++i) {
-        const std::vector<double>& v = channels[i];
-        const std::size_t stride = harmonics ? 4 : 1;
-        const std::size_t points = v.size() / stride;
-        double sum = 0;
-        double peak = 0;
-        for (std::size_t j = 0; j < points; ++j) {
-            const double y = v[stride * j + (harmonics ? 1 : 0)];
-            sum += y * y;
-            peak = std::max(peak, std::fabs(y));
-        }
-        TChannelRecord c;
-        c.year = static_cast<std::uint16_t>(moment.year);
-        c.month = static_cast<std::uint16_t>(moment.month);
-        c.day = static_cast<std::uint16_t>(moment.day);
-        c.hour = static_cast<std::uint16_t>(moment.hour);
-        c.minute = static_cast<std::uint16_t>(moment.minute);
-        c.second = static_cast<std::uint16_t>(moment.second);
-        c.rms = std::sqrt(sum / double(points));
-        c.peak = peak;
-        c.kind = static_cast<std::uint16_t>(kind);
-        c.quantity = quantity;
-        c.count = static_cast<std::uint32_t>(points);
-        c.step = *step;
-        c.firstX = harmonics ? v.front() : firstX;
-        c.lastX = harmonics ? v[4 * (points - 1)] : firstX + double(points - 1) * *step;
-        const int k = static_cast<int>(i) + 1;
-        file.SetChannel(k, c);
-        std::size_t clipped = 0;
-        if (file.WriteChannelData(k, v, &clipped) < 0 || clipped != 0) {
-            throw CommandError(std::string(args.plain[i + 1]) + ": values could not be stored");
-        }
-        params.samples = std::max<std::uint32_t>(params.samples, static_cast<std::uint32_t>(points));
+    // The measurement is built under a hidden name beside OUT and takes the name only when complete, so
+    // that neither a failure nor a crash leaves half a measurement under it.
+    std::optional<common::PendingNewFile> pending;
+    try {
+        pending.emplace(out);
+        archive::ZamerHeader header;
+        header.SetText(fs::absolute(out, ec).string());
+        common::SetRecordMoment(header, moment);
+        archive::ZamerDescription description;
+        description.channelCount = static_cast<std::uint16_t>(channels.size());
+        const std::vector<std::uint8_t> image = archive::NewFileImage(header, description);
+        pending->Write(std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+    } catch (const std::system_error&) {
+        throw CommandError(out.string() + ": " + kCannotCreate);
     }
-    file.SetParams(params);
-
-    const int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
-    if (fd >= 0) {
-        ::close(fd);
+    {
+        TZamerFile file = TZamerFile::OpenFile(pending->HiddenPath());
+        FillChannels(file, channels, std::span(args.plain).subspan(1), {kind, quantity, *step, firstX},
+                     moment);
     }
-    if (!synced) {
-        throw CommandError(out.string() + ": cannot be written");
-    }
-    // link() never replaces: a file that appeared meanwhile under the name is left alone.
-    if (::link(temporary.c_str(), out.c_str()) != 0) {
-        throw CommandError(out.string() +
-                           (errno == EEXIST ? ": exists; not replaced" : ": cannot be created"));
+    try {
+        pending->Publish();
+    } catch (const std::system_error& e) {
+        throw CommandError(out.string() + (e.code() == std::errc::file_exists ? ": exists; not replaced"
+                                                                              : ": cannot be written"));
     }
     std::printf("%s: %zu channel%s\n", out.c_str(), channels.size(), channels.size() == 1 ? "" : "s");
     return kExitOk;

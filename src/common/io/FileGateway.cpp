@@ -289,6 +289,65 @@ FileContent ReadBoundedFile(const fs::path& path, std::size_t limit) {
     return RegularFile::Open(path).ReadWhole(limit);
 }
 
+FileContent ReadBoundedInput(const fs::path& path, std::size_t limit) {
+    struct stat named {};
+    if (::stat(path.c_str(), &named) != 0 || !(S_ISFIFO(named.st_mode) || S_ISCHR(named.st_mode))) {
+        return ReadBoundedFile(path, limit);
+    }
+    FileContent content;
+    // Opened so that it waits: a FIFO opened without waiting and read before its writer came would look
+    // empty. A name swapped for something else meanwhile is checked again on the handle.
+    const int opened = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (opened < 0) {
+        const int error = errno;
+        content.status = IsMissingError(error) ? FileReadStatus::kMissing : FileReadStatus::kFailed;
+        content.error = ErrorOf(error);
+        return content;
+    }
+    FileDescriptor fd(opened);
+    struct stat info {};
+    if (::fstat(fd.Get(), &info) != 0) {
+        content.error = ErrorOf(errno);
+        return content;
+    }
+    if (!S_ISFIFO(info.st_mode) && !S_ISCHR(info.st_mode) && !S_ISREG(info.st_mode)) {
+        content.status = FileReadStatus::kNotRegular;
+        content.error = ErrorOf(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+        return content;
+    }
+    // A stream tells its length only by ending, so the buffer grows as the bytes come, and one byte beyond
+    // the limit is enough to refuse it: an endless device is not read on.
+    constexpr std::size_t kStep = 64 * 1024;
+    std::string bytes;
+    std::size_t have = 0;
+    for (;;) {
+        const std::size_t room = limit - have;
+        const std::size_t want = room >= kStep ? kStep : room + 1;
+        bytes.resize(have + want);
+        const ssize_t n = ::read(fd.Get(), bytes.data() + have, want);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            content.error = ErrorOf(errno);
+            return content;
+        }
+        if (n == 0) {
+            break;
+        }
+        have += static_cast<std::size_t>(n);
+        if (have > limit) {
+            content.status = FileReadStatus::kTooLarge;
+            content.error = ErrorOf(EFBIG);
+            return content;
+        }
+    }
+    bytes.resize(have);
+    content.status = FileReadStatus::kRead;
+    content.bytes = std::move(bytes);
+    return content;
+}
+
 std::string ReadWholeFile(const fs::path& path) {
     FileContent content = ReadBoundedFile(path, kMaxWholeFileSize);
     if (!content.Ok()) {

@@ -44,6 +44,13 @@ struct FileContent {
 // file. A file that grows past the limit while it is read is refused as well.
 FileContent ReadBoundedFile(const std::filesystem::path& path, std::size_t limit);
 
+// Reads what the user named as input: a regular file as ReadBoundedFile does, and a FIFO or a character
+// device (a pipe given as /dev/stdin, a shell's process substitution) as a stream up to its end, which waits
+// for the writer as any reader of a pipe does. More than `limit` bytes is kTooLarge, whatever the kind.
+// Anything else (a directory, a socket) is kNotRegular. Only for a path the user typed: a file the program
+// looks for by name goes through ReadBoundedFile, which never waits.
+FileContent ReadBoundedInput(const std::filesystem::path& path, std::size_t limit);
+
 // Reads from `offset` until `bytes` is full or the file ends: the number of bytes read, or -1 on an error.
 // A handle that still carries O_NONBLOCK is made blocking the first time a read would wait.
 std::int64_t ReadUpTo(int fd, std::uint64_t offset, std::span<std::uint8_t> bytes);

@@ -4,6 +4,7 @@
 
 #include "TestSupport.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -16,9 +17,11 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace velmar::common {
@@ -258,6 +261,86 @@ TEST_F(FileGatewayTest, ReadBoundedFile_readsUpToTheLimitAndRefusesOneByteMore) 
             EXPECT_EQ(content.error, std::errc::file_too_large);
             EXPECT_TRUE(content.bytes.empty());
         }
+    }
+}
+
+// A pipe the user named is read whole whenever its writer comes, and a writer that sends more than the
+// limit is cut off rather than read on. Each FIFO case has its writer in another thread, which opens the FIFO
+// only after a pause, so that the reader is there first and has to wait for it.
+TEST_F(FileGatewayTest, ReadBoundedInput_readsAStreamTheUserNamedUpToTheLimit) {
+    const auto oldHandler = ::signal(SIGPIPE, SIG_IGN);  // the writer cut off sees EPIPE instead
+    std::string bytes;
+    for (int i = 0; i < 150000; ++i) {  // more than one step of the reader
+        bytes.push_back(static_cast<char>('a' + i % 26));
+    }
+    struct Case {
+        std::size_t sent;
+        std::size_t limit;
+        FileReadStatus status;
+    };
+    const Case cases[] = {
+        {bytes.size(), bytes.size(), FileReadStatus::kRead},
+        {bytes.size(), bytes.size() - 1, FileReadStatus::kTooLarge},
+        {10, 9, FileReadStatus::kTooLarge},
+        {0, 0, FileReadStatus::kRead},
+        {bytes.size(), std::numeric_limits<std::size_t>::max(), FileReadStatus::kRead},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const fs::path fifo = dir_ / ("fifo" + std::to_string(n++));
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        auto writer = std::async(std::launch::async, [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+            for (std::size_t done = 0; fd >= 0 && done < c.sent;) {
+                const ssize_t w = ::write(fd, bytes.data() + done, c.sent - done);
+                if (w <= 0) {
+                    break;
+                }
+                done += static_cast<std::size_t>(w);
+            }
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        });
+        auto read = std::async(std::launch::async, [&] { return ReadBoundedInput(fifo, c.limit); });
+        ASSERT_EQ(read.wait_for(std::chrono::seconds(10)), std::future_status::ready) << c.sent;
+        const FileContent content = read.get();
+        writer.get();
+        EXPECT_EQ(content.status, c.status) << c.sent << " bytes, limit " << c.limit;
+        if (c.status == FileReadStatus::kRead) {
+            EXPECT_EQ(content.bytes, bytes.substr(0, c.sent));
+        } else {
+            EXPECT_EQ(content.error, std::errc::file_too_large);
+            EXPECT_TRUE(content.bytes.empty());
+        }
+    }
+    ::signal(SIGPIPE, oldHandler);
+}
+
+TEST_F(FileGatewayTest, ReadBoundedInput_treatsFilesAsReadBoundedFileAndDevicesAsStreams) {
+    WriteBytes(dir_ / "file", "12345");
+    fs::create_directory(dir_ / "directory");
+    struct Case {
+        fs::path path;
+        std::size_t limit;
+        FileReadStatus status;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {dir_ / "file", 5, FileReadStatus::kRead, "12345"},
+        {dir_ / "file", 4, FileReadStatus::kTooLarge, ""},
+        {"/dev/null", 0, FileReadStatus::kRead, ""},
+        // An endless device ends at the limit.
+        {"/dev/zero", 100000, FileReadStatus::kTooLarge, ""},
+        {dir_ / "directory", 100, FileReadStatus::kNotRegular, ""},
+        {dir_ / "absent", 100, FileReadStatus::kMissing, ""},
+    };
+    for (const Case& c : cases) {
+        const FileContent content = ReadBoundedInput(c.path, c.limit);
+        EXPECT_EQ(content.status, c.status) << c.path;
+        EXPECT_EQ(content.bytes, c.bytes) << c.path;
+        EXPECT_EQ(content.Ok(), !content.error) << c.path;
     }
 }
 
