@@ -86,6 +86,9 @@ void ReadEverything(TZamerFile& file, std::size_t fileSize) {
             Check(size < 0 || static_cast<std::uint64_t>(size) <= 4 * static_cast<std::uint64_t>(fileSize));
             const std::int64_t n = file.ReadChannelData(k, values);
             Check(n <= static_cast<std::int64_t>(values.size()));
+            // Whatever reads at all reads as numbers a window can draw.
+            Check(std::all_of(values.begin(), values.begin() + std::max<std::int64_t>(n, 0),
+                              velmar::archive::IsPlausibleValue));
             if (size >= 0 && size <= (1 << 20)) {
                 if (const auto all = file.ReadChannelData(k)) {
                     Check(all->size() * sizeof(double) <= static_cast<std::size_t>(size));

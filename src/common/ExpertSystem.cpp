@@ -223,9 +223,8 @@ std::optional<GroupEntry> ParseGroupEntry(std::string_view text) {
 
 std::vector<EquipmentGroup> LoadEquipmentGroups(const ExpertSystemRegistry& registry,
                                                 const ProgramSet& programs) {
-    constexpr std::size_t kMaxGroups = 20;
     std::vector<EquipmentGroup> groups;
-    for (int slot = 1; slot <= kExpertSystemSlots && groups.size() < kMaxGroups; ++slot) {
+    for (int slot = 1; slot <= kExpertSystemSlots && groups.size() < kMaxEquipmentGroups; ++slot) {
         if (!programs.test(slot)) {
             continue;
         }
@@ -235,7 +234,7 @@ std::vector<EquipmentGroup> LoadEquipmentGroups(const ExpertSystemRegistry& regi
         }
         const IniFile ini(path);
         const long count = ini.ReadInteger("Groups", "KolGroup", 0);
-        for (long i = 1; i <= count && groups.size() < kMaxGroups; ++i) {
+        for (long i = 1; i <= count && groups.size() < kMaxEquipmentGroups; ++i) {
             const std::string text = ini.ReadString("Groups", "Group" + std::to_string(i), "");
             if (text.empty()) {
                 break;
@@ -255,7 +254,7 @@ std::vector<EquipmentGroup> LoadEquipmentGroups(const ExpertSystemRegistry& regi
 }
 
 std::vector<RootGroup> LoadRootGroups(const std::filesystem::path& slotIni) {
-    constexpr long kMaxPerSlot = 15;
+    constexpr long kMaxPerSlot = static_cast<long>(kMaxEquipmentGroups);
     std::vector<RootGroup> groups;
     const IniFile ini(slotIni);
     const long count = std::min(ini.ReadInteger("Groups", "KolGroup", 0), kMaxPerSlot);

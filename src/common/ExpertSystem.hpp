@@ -30,7 +30,7 @@ struct ExpertSystemEntry {
 
 // Loaded when the archive opens; lives until it closes.
 class ExpertSystemRegistry {
-public:
+  public:
     // Reads Name<n>, Program<n>, Section<n> of MAIN.INI [Main] and each slot file's MaxStantionLevel.
     void Load(const std::filesystem::path& mainIni, const std::filesystem::path& iniDir);
     void RegisterHandler(int slot, std::function<void()> handler);
@@ -42,7 +42,7 @@ public:
     std::filesystem::path SlotIniPath(int slot) const;
     const std::filesystem::path& IniDirectory() const { return iniDir_; }
 
-private:
+  private:
     std::array<ExpertSystemEntry, kExpertSystemSlots> entries_{};
     std::filesystem::path iniDir_;
 };
@@ -54,8 +54,8 @@ void RegisterBuiltInHandlers(ExpertSystemRegistry& registry);
 enum WordCase { kNominative = 0, kGenitive, kDative, kAccusative, kInstrumental, kPrepositional };
 
 // The configured word of plant level 2..7 in a case, from the slot file of the lowest slot in `programs`.
-std::string LevelWord(const ExpertSystemRegistry& registry, const ProgramSet& programs, int level, int wordCase,
-                      bool keepCase, bool plural);
+std::string LevelWord(const ExpertSystemRegistry& registry, const ProgramSet& programs, int level,
+                      int wordCase, bool keepCase, bool plural);
 
 // One "code,number,name" entry of a [Groups] section.
 struct GroupEntry {
@@ -71,15 +71,19 @@ struct EquipmentGroup {
     std::string name;
     int slot = 0;
 };
-// Groups of every slot in `programs`, in slot order, at most 20 in all.
-std::vector<EquipmentGroup> LoadEquipmentGroups(const ExpertSystemRegistry& registry, const ProgramSet& programs);
+// The most equipment groups a machine can be given, over all slots of a program set.
+inline constexpr std::size_t kMaxEquipmentGroups = 20;
+// Groups of every slot in `programs`, in slot order, at most kMaxEquipmentGroups in all.
+std::vector<EquipmentGroup> LoadEquipmentGroups(const ExpertSystemRegistry& registry,
+                                                const ProgramSet& programs);
 
 // A group as the archive root keeps it: the two-letter code and its flag bits.
 struct RootGroup {
     std::string code;  // upper-cased, two characters
     int flags = 0;     // bit 0 disabled, bit 1 machines without passport
 };
-// At most 15 groups of one slot file.
+// At most kMaxEquipmentGroups groups of one slot file: every group a new machine can be given must also be
+// found here, or passports of the later groups would stay disabled.
 std::vector<RootGroup> LoadRootGroups(const std::filesystem::path& slotIni);
 
 // The first `count` characters of UTF-8 text.

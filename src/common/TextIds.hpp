@@ -62,7 +62,9 @@
     X(kQuantityNamePower, 525) \
     /* the envelope kind came later than the others */ \
     X(kKindNameEnvelope, 526) \
-    X(kKindShortEnvelope, 527)
+    X(kKindShortEnvelope, 527) \
+    /* names and texts: characters the files cannot hold */ \
+    X(kCharactersNotInCp1251, 199)
 // clang-format on
 
 namespace velmar::common::text {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.hpp"
-#include "common/codec/Codepage.hpp"
 #include "common/MeasurementParams.hpp"
+#include "common/codec/Codepage.hpp"
 
 using namespace velmar::common;
 using velmar::test::TempDir;
@@ -82,7 +82,8 @@ TEST(ExpertSystem, LevelWordDefaultsWithoutSlotFile) {
     EXPECT_EQ(LevelWord(inst.registry, set, 2, kNominative, false, false), "Cтанция");  // Latin C upper-cased
     EXPECT_EQ(LevelWord(inst.registry, set, 2, kNominative, true, false), "cтанция");
     EXPECT_EQ(LevelWord(inst.registry, set, 7, kInstrumental, true, true), "агрегатами");
-    EXPECT_EQ(LevelWord(inst.registry, set, 7, kNominative, true, true), "агрегатами");  // plural ignores case
+    EXPECT_EQ(LevelWord(inst.registry, set, 7, kNominative, true, true),
+              "агрегатами");  // plural ignores case
     EXPECT_EQ(LevelWord(inst.registry, set, 7, kDative, false, false), "Агрегату");
     EXPECT_EQ(LevelWord(inst.registry, set, 5, kGenitive, false, false), "Участка");
     EXPECT_EQ(LevelWord(inst.registry, set, 3, kDative, false, false), "");
@@ -140,14 +141,28 @@ TEST(ExpertSystem, RootGroupsKeepCodeAndFlags) {
     EXPECT_EQ(groups[2].flags, 2);
 }
 
+TEST(ExpertSystem, RootGroupsKeepAsManyEntriesAsAMachineCanBeGiven) {
+    // A new machine can be put into any of the first 20 groups; the root's table must reach as far, or the
+    // passports of groups 16-20 stay disabled.
+    TempDir dir;
+    std::string ini = "[Groups]\nKolGroup=25\n";
+    for (int i = 1; i <= 25; ++i) {
+        ini += "Group" + std::to_string(i) + "=" + static_cast<char>('A' + i) + "X,0,Группа\n";
+    }
+    WriteIni(dir / "s.ini", ini);
+    const auto groups = LoadRootGroups(dir / "s.ini");
+    ASSERT_EQ(groups.size(), kMaxEquipmentGroups);
+    EXPECT_EQ(groups.back().code, "UX");  // entry 20
+}
+
 TEST(MeasurementParams, RecordRoundTripsThroughItsLayout) {
     std::array<std::uint8_t, 72> bytes{};
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         bytes[i] = static_cast<std::uint8_t>(i * 7 + 1);
     }
     const MeasurementParams p = MeasurementParams::Decode(bytes);
-    EXPECT_EQ(p.kinds, 0x160F0801u);  // bytes 01 08 0F 16, little-endian
-    EXPECT_EQ(p.volume, 0x4039);  // bytes 39 40
+    EXPECT_EQ(p.kinds, 0x160F0801u);   // bytes 01 08 0F 16, little-endian
+    EXPECT_EQ(p.volume, 0x4039);       // bytes 39 40
     EXPECT_EQ(p.planes, 0x2019120Bu);  // bytes 0B 12 19 20 at 38
     std::array<std::uint8_t, 72> out{};
     p.Encode(out);

@@ -170,7 +170,8 @@ class TZamerFile {
     // Reads the channel's values as doubles into `out` (at most out.size() of them, at most what is stored):
     // harmonics as stored; pairs as amplitude × scale and phase in degrees; other values × scale. Returns the
     // number of doubles filled, or -1 when the channel is not in use, has no data, is packed, points outside
-    // the file, or the read fails.
+    // the file, holds numbers that cannot be data (IsPlausibleChannel, a harmonic that is no plausible
+    // number), or the read fails.
     std::int64_t ReadChannelData(int k, std::span<double> out);
     std::optional<std::vector<double>> ReadChannelData(int k);
 

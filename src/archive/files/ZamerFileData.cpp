@@ -265,7 +265,8 @@ std::int64_t TZamerFile::ChannelDataSize(int k) {
 std::int64_t TZamerFile::ReadChannelData(int k, std::span<double> out) {
     try {
         const TChannelRecord record = GetChannel(k);
-        if (!record.IsInUse() || record.dataLength == 0 || record.packing != 0) {
+        if (!record.IsInUse() || record.dataLength == 0 || record.packing != 0 ||
+            !IsPlausibleChannel(record)) {
             return -1;
         }
         ReadScope scope(*this);
@@ -280,7 +281,9 @@ std::int64_t TZamerFile::ReadChannelData(int k, std::span<double> out) {
             case ChannelCoding::Harmonics: {
                 if (version_ == kVersion301) {
                     const std::size_t n = std::min<std::uint64_t>(out.size(), length / sizeof(double));
-                    if (!ReadAt(offset, WritableBytes(out.first(n)))) {
+                    if (!ReadAt(offset, WritableBytes(out.first(n))) ||
+                        !std::all_of(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n),
+                                     IsPlausibleValue)) {
                         return -1;
                     }
                     return static_cast<std::int64_t>(n);
@@ -296,6 +299,9 @@ std::int64_t TZamerFile::ReadChannelData(int k, std::span<double> out) {
                     }
                     for (std::size_t i = 0; i < m; ++i) {
                         out[done + i] = common::Real48ToDouble(buffer.data() + 6 * i);
+                        if (!IsPlausibleValue(out[done + i])) {
+                            return -1;
+                        }
                     }
                     done += m;
                 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "archive/files/SampleCoding.hpp"
 #include "common/codec/Codepage.hpp"
 #include "common/io/BinaryIo.hpp"
 #include "common/io/RecordFields.hpp"
@@ -131,10 +132,28 @@ ChannelCoding CodingOf(const TChannelRecord& record) {
     if (record.kind == 64) {
         return ChannelCoding::Harmonics;
     }
-    if (record.kind == 4 && record.HasPairFlag()) {
+    // Every spectrum kind that keeps a phase per line is read as (amplitude, phase) pairs, so it is stored as
+    // such too: with one scale shared by amplitudes and phases of up to 360 degrees, small amplitudes fell
+    // below one step and were lost.
+    const bool spectrum = record.kind == 4 || record.kind == 8 || record.kind == 16 || record.kind == 32;
+    if (spectrum && record.HasPairFlag()) {
         return ChannelCoding::Pairs;
     }
     return ChannelCoding::Values;
+}
+
+bool IsPlausibleChannel(const TChannelRecord& record) {
+    for (const double field : {record.firstX, record.lastX, record.step, record.rms, record.peak,
+                               record.phaseShift, record.phaseShift2}) {
+        if (!IsPlausibleValue(field)) {
+            return false;
+        }
+    }
+    const ChannelCoding coding = CodingOf(record);
+    if (coding != ChannelCoding::Harmonics && !(record.step > 0.0)) {
+        return false;
+    }
+    return coding == ChannelCoding::Harmonics || IsPlausibleValue(record.scale * kMaxSampleSteps);
 }
 
 std::vector<std::uint8_t> NewFileImage(const ZamerHeader& header, const ZamerDescription& description) {

@@ -201,10 +201,24 @@ struct TChannelRecord {
 // How a channel's values are stored, from its kind and flags.
 enum class ChannelCoding {
     Harmonics,  // doubles, four per harmonic (frequency, amplitude, phase, fourth value)
-    Pairs,      // int16 (amplitude, phase in tenths of a degree) pairs
+    Pairs,      // int16 (amplitude, phase in tenths of a degree) pairs: spectra (kinds 4, 8, 16, 32) with the
+                // pair flag
     Values,     // int16 values times the scale
 };
 ChannelCoding CodingOf(const TChannelRecord& record);
+
+// No abscissa, step, value or scaled integer of a measurement comes anywhere near this magnitude; a record
+// or value beyond it is damage, not data.
+inline constexpr double kMaxPlausibleMagnitude = 1e12;
+// Whether the record's numbers can describe data at all: abscissas, RMS, peak and phase shifts finite and
+// plausible, the step positive (harmonics keep their own frequencies, so theirs only has to be finite), and a
+// scale that keeps every stored integer plausible. Reading refuses a channel that fails this, rather than
+// hand on axes of NaN.
+bool IsPlausibleChannel(const TChannelRecord& record);
+// A value read back is a finite number of plausible magnitude.
+inline bool IsPlausibleValue(double value) {
+    return value >= -kMaxPlausibleMagnitude && value <= kMaxPlausibleMagnitude;
+}
 
 // ---- where the records lie ----
 

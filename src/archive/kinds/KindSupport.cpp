@@ -47,7 +47,8 @@ UnitFile ReadUnitFile(const fs::path& directory, std::string_view infName) {
 double ReadIniMoment(const common::IniFile& ini) {
     const std::optional<double> date = common::ParseIniDate(ini.ReadString("Main", "Date", ""));
     if (!date) {
-        return 0;
+        // Day 0 would show as 30.12.1899, a date nobody entered; the program's default reads as "not set".
+        return common::kDefaultIniDate;
     }
     return *date + common::ParseIniTime(ini.ReadString("Main", "Time", "")).value_or(0.0);
 }

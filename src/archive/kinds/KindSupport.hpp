@@ -40,7 +40,8 @@ UnitFile ReadUnitFile(const std::filesystem::path& directory, std::string_view i
 std::optional<std::filesystem::path> FindFileNoCase(const std::filesystem::path& directory,
                                                     std::string_view name);
 
-// Main Date and Time of an INF file as a day count; 0 when the date is missing or unreadable.
+// Main Date and Time of an INF file as a day count; the program's default date (kDefaultIniDate) when the
+// date is missing or unreadable.
 double ReadIniMoment(const common::IniFile& ini);
 
 // Now, local time, as a day count (whole seconds).

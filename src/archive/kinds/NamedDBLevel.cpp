@@ -6,6 +6,7 @@
 
 #include "archive/TextIds.hpp"
 #include "common/StringTable.hpp"
+#include "common/TextIds.hpp"
 #include "common/UiPort.hpp"
 #include "common/codec/Codepage.hpp"
 
@@ -123,7 +124,19 @@ bool TNamedDBLevel::SetName(std::string_view name) {
 
 bool TNamedDBLevel::IsAcceptableName(std::string_view name) {
     const std::string trimmed = common::TrimSpaces(name);
-    return !trimmed.empty() && trimmed != "?";
+    return !trimmed.empty() && trimmed != "?" && common::Cp1251Misfits(trimmed).empty();
+}
+
+bool TNamedDBLevel::RefuseUnstorableName(std::string_view name) const {
+    const std::string misfits = common::Cp1251Misfits(name);
+    if (misfits.empty()) {
+        return false;
+    }
+    if (common::UiPort* ui = Context().ui) {
+        ui->MessageDialog(common::FormatText(common::text::kCharactersNotInCp1251, {misfits}),
+                          common::DialogType::Error, common::kButtonOk);
+    }
+    return true;
 }
 
 RenameResult TNamedDBLevel::Rename() {
@@ -148,6 +161,12 @@ RenameResult TNamedDBLevel::Rename() {
             text = common::TrimSpaces(text);
             if (text == offered) {
                 break;
+            }
+            // A character the INF file cannot hold would be stored as "?": a name of only such characters
+            // reads back as "no name" and the node with everything below it vanishes.
+            if (RefuseUnstorableName(text)) {
+                offered = text;
+                continue;
             }
             if (!IsAcceptableName(text)) {
                 ShowError(Context().ui, text::kNameEmpty);

@@ -28,8 +28,12 @@ class TNamedDBLevel : public TDBLevel {
     // Takes a new name (cut to kMaxNameLength): stores it (StoreName) and tells the views when it differs.
     // When it cannot be stored the old name stays and the result is false.
     bool SetName(std::string_view name);
-    // Whether a name can be given to a node at all: not blank, not "?" (which reads back as "no name").
+    // Whether a name can be given to a node at all: not blank, not "?" (which reads back as "no name"), and
+    // every character one the INF file can hold (cp1251), so that what is stored is what was typed.
     static bool IsAcceptableName(std::string_view name);
+    // Tells the user which characters of `name` cp1251 cannot hold; true when there were any, so the name
+    // must be refused. Nothing is written either way.
+    bool RefuseUnstorableName(std::string_view name) const;
 
     // Asks for a name until it is acceptable and no sibling has it, or the user cancels or leaves it as
     // offered. Blanks at both ends are dropped.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace velmar::common {
 
@@ -255,6 +256,33 @@ std::string Cp1251ToUtf8(std::string_view bytes) {
 
 std::string Utf8ToCp1251(std::string_view utf8, bool* lossy) {
     return EncodeSingleByte(utf8, kCp1251Reverse, lossy);
+}
+
+std::string Cp1251Misfits(std::string_view utf8) {
+    std::string misfits;
+    std::vector<char32_t> seen;
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        const std::size_t start = pos;
+        const char32_t cp = DecodeUtf8(utf8, pos);
+        if (cp != kInvalid && EncodeChar(cp, kCp1251Reverse) >= 0) {
+            continue;
+        }
+        // Each character once, in the order typed; a broken byte sequence shows as the replacement character.
+        if (std::find(seen.begin(), seen.end(), cp) != seen.end()) {
+            continue;
+        }
+        seen.push_back(cp);
+        if (!misfits.empty()) {
+            misfits += ' ';
+        }
+        if (cp == kInvalid) {
+            AppendUtf8(misfits, 0xFFFD);
+        } else {
+            misfits.append(utf8.substr(start, pos - start));
+        }
+    }
+    return misfits;
 }
 
 std::string Cp866ToUtf8(std::string_view bytes) {

@@ -18,6 +18,11 @@ std::string Cp1251ToUtf8(std::string_view bytes);
 // sets *lossy to true (it is never reset to false, so one flag can collect several conversions).
 std::string Utf8ToCp1251(std::string_view utf8, bool* lossy = nullptr);
 
+// The characters of UTF-8 text that cp1251 cannot hold, each once in the order they first appear, separated
+// by spaces (a broken byte sequence shows as U+FFFD); empty when the whole text fits. Names and texts that
+// would lose a character are refused with these, before anything is written.
+std::string Cp1251Misfits(std::string_view utf8);
+
 // cp866 bytes → UTF-8; every byte has a character.
 std::string Cp866ToUtf8(std::string_view bytes);
 

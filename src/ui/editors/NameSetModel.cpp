@@ -6,11 +6,13 @@
 #include "archive/kinds/attached/NameSetDBLevel.hpp"
 #include "archive/kinds/plant/ProgDBLevel.hpp"
 #include "common/ExpertSystem.hpp"
+#include "common/TextIds.hpp"
 #include "common/codec/Codepage.hpp"
 #include "common/io/AtomicFile.hpp"
 #include "common/io/IniFile.hpp"
 #include "common/io/Paths.hpp"
 #include "ui/kit/TextIds.hpp"
+#include "ui/kit/UiText.hpp"
 
 namespace velmar::ui {
 
@@ -40,6 +42,9 @@ EntryProblem NameSetModel::CheckEntry(const std::vector<NameEntry>& siblings, co
     if (entry.shortName.empty()) {
         return EntryProblem::EmptyShortName;
     }
+    if (!common::Cp1251Misfits(entry.fullName + entry.shortName).empty()) {
+        return EntryProblem::UnstorableCharacters;
+    }
     for (std::size_t i = 0; i < siblings.size(); ++i) {
         if (static_cast<int>(i) == skip) {
             continue;
@@ -65,10 +70,25 @@ int NameSetModel::MessageIdOf(EntryProblem problem) {
             return text::kDuplicateFullName;
         case EntryProblem::DuplicateShortName:
             return text::kDuplicateShortName;
+        case EntryProblem::UnstorableCharacters:
+            return common::text::kCharactersNotInCp1251;
         case EntryProblem::None:
             break;
     }
     return 0;
+}
+
+std::string NameSetModel::MessageOf(EntryProblem problem, const NameEntry& candidate) {
+    if (problem == EntryProblem::UnstorableCharacters) {
+        const NameEntry entry = Normalized(candidate);
+        return UiFormat(MessageIdOf(problem),
+                        {common::Cp1251Misfits(entry.fullName + " " + entry.shortName)});
+    }
+    return UiText(MessageIdOf(problem));
+}
+
+std::string NameSetModel::SaveMisfits(const std::string& name, const std::string& typedFileName) {
+    return common::Cp1251Misfits(common::TrimSpaces(name) + " " + NormalizedFileName(typedFileName));
 }
 
 std::vector<NameEntry> NameSetModel::PointEntries() const {
@@ -118,6 +138,11 @@ SaveProblem NameSetModel::CheckSave(const std::string& name, const std::string& 
         if (static_cast<unsigned char>(c) < 0x20) {
             return SaveProblem::BadFileName;
         }
+    }
+    // The set's name goes into the file and the file's name into the INF files of its machines, both as
+    // cp1251.
+    if (!SaveMisfits(name, typedFileName).empty()) {
+        return SaveProblem::UnstorableCharacters;
     }
     if (common::FindEntryNoCase(passportDirectory, fileName)) {
         return SaveProblem::FileExists;

@@ -24,8 +24,16 @@ struct NamePoint {
     std::vector<NameEntry> directions;
 };
 
-enum class EntryProblem { None, EmptyFullName, EmptyShortName, DuplicateFullName, DuplicateShortName };
-enum class SaveProblem { None, EmptyName, EmptyFileName, BadFileName, FileExists };
+// UnstorableCharacters: a character the *.NAM file (cp1251) cannot hold, which would be written as "?".
+enum class EntryProblem {
+    None,
+    EmptyFullName,
+    EmptyShortName,
+    DuplicateFullName,
+    DuplicateShortName,
+    UnstorableCharacters
+};
+enum class SaveProblem { None, EmptyName, EmptyFileName, BadFileName, FileExists, UnstorableCharacters };
 
 class NameSetModel {
   public:
@@ -41,6 +49,11 @@ class NameSetModel {
     static EntryProblem CheckEntry(const std::vector<NameEntry>& siblings, const NameEntry& candidate,
                                    int skip);
     static int MessageIdOf(EntryProblem problem);
+    // The message for the user: MessageIdOf's text, naming the characters when they are the problem.
+    static std::string MessageOf(EntryProblem problem, const NameEntry& candidate);
+    // The characters of the set's name and the file name that cp1251 cannot hold (for the message of
+    // SaveProblem::UnstorableCharacters); empty when both fit.
+    static std::string SaveMisfits(const std::string& name, const std::string& typedFileName);
 
     // The entry trimmed and cut to the lengths the file keeps.
     static NameEntry Normalized(const NameEntry& entry);

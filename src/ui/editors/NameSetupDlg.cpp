@@ -16,6 +16,7 @@
 #include "archive/TextIds.hpp"
 #include "archive/kinds/plant/ProgDBLevel.hpp"
 #include "common/StringTable.hpp"
+#include "common/TextIds.hpp"
 #include "common/UiPort.hpp"
 #include "ui/kit/QtText.hpp"
 
@@ -144,7 +145,11 @@ TNameSetupDlg::TNameSetupDlg(archive::TProgDBLevel& root, common::UiPort& ui, QW
 }
 
 bool TNameSetupDlg::Complain(int textId) {
-    ui_.MessageDialog(UiText(textId), common::DialogType::Warning, common::kButtonOk);
+    return Complain(UiText(textId));
+}
+
+bool TNameSetupDlg::Complain(const std::string& message) {
+    ui_.MessageDialog(message, common::DialogType::Warning, common::kButtonOk);
     return false;
 }
 
@@ -236,7 +241,7 @@ void TNameSetupDlg::AddEntry() {
                 break;
         }
         const EntryProblem problem = NameSetModel::CheckEntry(siblings, entry, -1);
-        return problem == EntryProblem::None || Complain(NameSetModel::MessageIdOf(problem));
+        return problem == EntryProblem::None || Complain(NameSetModel::MessageOf(problem, entry));
     };
     TDlgEditNames dialog(NameEntry{}, true, kind, directionPossible, check, this);
     if (dialog.exec() != QDialog::Accepted) {
@@ -294,7 +299,7 @@ void TNameSetupDlg::EditEntry() {
     const auto check = [this, siblings, index, isPoint](const NameEntry& entry, TDlgEditNames::Kind) {
         const EntryProblem problem =
             NameSetModel::CheckEntry(isPoint ? model_.PointEntries() : *siblings, entry, index);
-        return problem == EntryProblem::None || Complain(NameSetModel::MessageIdOf(problem));
+        return problem == EntryProblem::None || Complain(NameSetModel::MessageOf(problem, entry));
     };
     TDlgEditNames dialog(current, false, TDlgEditNames::Kind::Point, false, check, this);
     if (dialog.exec() != QDialog::Accepted) {
@@ -340,6 +345,9 @@ bool TNameSetupDlg::WriteSet() {
             return Complain(archive::text::kFileNameEmpty);
         case SaveProblem::BadFileName:
             return Complain(text::kBadFileName);
+        case SaveProblem::UnstorableCharacters:
+            return Complain(
+                UiFormat(common::text::kCharactersNotInCp1251, {NameSetModel::SaveMisfits(name, fileName)}));
         case SaveProblem::FileExists:
             ui_.MessageDialog(
                 common::FormatText(text::kFileNameExists, {NameSetModel::NormalizedFileName(fileName)}),

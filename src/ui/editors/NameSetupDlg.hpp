@@ -94,6 +94,7 @@ class TNameSetupDlg final : public QDialog {
     Position SelectedPosition() const;
     QString Label(const NameEntry& entry) const;
     bool Complain(int textId);
+    bool Complain(const std::string& message);
 
     archive::TProgDBLevel& root_;
     common::UiPort& ui_;

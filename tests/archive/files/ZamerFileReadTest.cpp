@@ -6,8 +6,8 @@
 #include <cstring>
 #include <limits>
 
-#include "archive/files/ZamerFixtures.hpp"
 #include "archive/files/ZamerFile.hpp"
+#include "archive/files/ZamerFixtures.hpp"
 #include "common/codec/Real48.hpp"
 
 namespace velmar::archive {
@@ -204,6 +204,65 @@ TEST(ZamerFileReadTest, ReadChannelData_packedUnusedAndOutOfRangeChannelsGiveMin
     // The raw bytes of the packed channel are still there for whoever can unpack them.
     EXPECT_EQ(file.ReadChannelRaw(4), X().Hex("v301_full.ch4.raw"));
     EXPECT_EQ(file.ReadChannelRaw(5), std::nullopt);
+}
+
+TEST(ZamerFileReadTest, ReadChannelData_refusesAChannelWhoseNumbersCannotBeData) {
+    // Offsets inside a channel record of the 301 layout; channel k's record starts at 1260 + 245 (k - 1).
+    constexpr std::size_t kRecord1 = 1260;
+    constexpr std::size_t kRecord3 = 1260 + 2 * 245;
+    constexpr std::size_t kFirstX = 38, kStep = 54, kRms = 14, kScale = 74, kDataOffset = 84;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        int channel;
+        std::size_t at;  // relative to the record, or an index into the harmonics' doubles for channel 3
+        double value;
+    };
+    const Case cases[] = {
+        {"step NaN", 1, kStep, nan},
+        {"step infinite", 1, kStep, inf},
+        {"step zero", 1, kStep, 0.0},
+        {"step negative", 1, kStep, -0.001},
+        {"first abscissa NaN", 1, kFirstX, nan},
+        {"first abscissa absurd", 1, kFirstX, 1e300},
+        {"RMS infinite", 1, kRms, -inf},
+        {"scale NaN", 1, kScale, nan},
+        {"scale absurd", 1, kScale, 1e200},
+        {"harmonics step NaN", 3, kStep, nan},
+        {"harmonic value NaN", 3, 1, nan},
+        {"harmonic value absurd", 3, 2, -1e250},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const auto path = CopyFixture(dir, "v301_full");
+        auto bytes = FileBytes(path);
+        const std::size_t record = c.channel == 1 ? kRecord1 : kRecord3;
+        std::size_t at = record + c.at;
+        if (c.channel == 3 && c.at != kStep) {
+            std::uint32_t data = 0;
+            std::memcpy(&data, bytes.data() + record + kDataOffset, sizeof data);
+            at = data + 8 * c.at;
+        }
+        std::memcpy(bytes.data() + at, &c.value, sizeof c.value);
+        PutBytes(path, bytes);
+
+        TZamerFile file = TZamerFile::OpenFile(path);
+        std::vector<double> buffer(4096);
+        EXPECT_EQ(file.ReadChannelData(c.channel, buffer), -1);
+        EXPECT_EQ(file.ReadChannelData(c.channel), std::nullopt);
+        // The other channels of the file still read.
+        EXPECT_GT(file.ReadChannelData(2, buffer), 0);
+    }
+    // A harmonics record with no step of its own is still data: harmonics carry their frequencies.
+    TempDir dir;
+    const auto path = CopyFixture(dir, "v301_full");
+    auto bytes = FileBytes(path);
+    const double zero = 0.0;
+    std::memcpy(bytes.data() + kRecord3 + kStep, &zero, sizeof zero);
+    PutBytes(path, bytes);
+    EXPECT_EQ(TZamerFile::OpenFile(path).ReadChannelData(3), X().Numbers("v301_full.ch3.values"));
 }
 
 TEST(ZamerFileReadTest, ReadChannelData_limitedByTheBufferAndByWhatIsStored) {

@@ -111,6 +111,7 @@ TEST(ZamerFileCreateTest, BuildNewMeasurement_showsOnlyWhenPublishedAndNeverRepl
     EXPECT_EQ(file.Path().filename().string().front(), '.');
     TChannelRecord c;
     c.kind = 2;
+    c.step = 0.001;  // a signal without a step is refused at reading
     ASSERT_TRUE(file.SetChannel(1, c));
     ASSERT_EQ(file.WriteChannelData(1, std::vector<double>{1.0, -2.0, 3.0}), 6);
     // Someone takes the name the file was meant for.
@@ -210,6 +211,35 @@ TEST(ZamerFileWriteTest, WriteChannelData_phasesAreFoldedIntoTenthsOfADegree) {
 
     const auto back = one.file.ReadChannelData(1).value();
     EXPECT_EQ(back, (std::vector<double>{10.0, -10.0, 5.0, 5.0, 1.0, 0.0}));
+}
+
+TEST(ZamerFileWriteTest, WriteChannelData_everySpectrumKindKeepsSmallAmplitudesNextToItsPhases) {
+    // Amplitudes far below the phases: with one scale for both, 0.01 fell below a step of 360/15000.
+    const std::vector<double> values = {0.01, 359.9, 2.5, -120.0, 0.3, 45.04, 0.0004, -0.05};
+    const int kinds[] = {4, 8, 16, 32};
+    for (const int kind : kinds) {
+        for (const bool pairFlag : {false, true}) {
+            SCOPED_TRACE("kind " + std::to_string(kind) + (pairFlag ? " with" : " without") +
+                         " the pair flag");
+            OneChannel one;
+            one.Set(kind, pairFlag ? TChannelRecord::kFlagPairs : 0, 0.0, 0.0);
+            std::size_t clipped = 99;
+            ASSERT_EQ(one.file.WriteChannelData(1, values, &clipped), 16);
+            EXPECT_EQ(clipped, 0u);
+            TZamerFile again = TZamerFile::OpenFile(one.path);
+            const double scale = again.GetChannel(1).scale;
+            const auto back = again.ReadChannelData(1).value();
+            ASSERT_EQ(back.size(), values.size());
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                const bool phase = pairFlag && i % 2 == 1;
+                // A phase is kept to a tenth of a degree; an amplitude to half a step of a scale that codes
+                // the largest amplitude (2.5) as 15000 steps; plain values to half a step of their largest.
+                const double step = phase ? 0.1 : pairFlag ? 2.5 / 15000 : 359.9 / 15000;
+                EXPECT_NEAR(back[i], values[i], step / 2 * (1 + 1e-9)) << "value " << i;
+            }
+            EXPECT_DOUBLE_EQ(scale, pairFlag ? 2.5 / 15000 : 359.9 / 15000);
+        }
+    }
 }
 
 TEST(ZamerFileWriteTest, WriteChannelData_roundTripWithinHalfAStep) {

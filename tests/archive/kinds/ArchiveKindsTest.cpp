@@ -5,23 +5,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <regex>
 
+#include "archive/files/ZamerFile.hpp"
 #include "archive/kinds/ArchiveKindsSupport.hpp"
-#include "archive/kinds/plant/AgregatDBLevel.hpp"
-#include "archive/node/FailOpenFile.hpp"
 #include "archive/kinds/attached/NameSetDBLevel.hpp"
+#include "archive/kinds/attached/PspDBLevel.hpp"
 #include "archive/kinds/measurement/NaprDBLevel.hpp"
 #include "archive/kinds/measurement/PointDBLevel.hpp"
-#include "archive/kinds/plant/ProgDBLevel.hpp"
-#include "archive/kinds/attached/PspDBLevel.hpp"
-#include "archive/kinds/plant/StantionDBLevel.hpp"
-#include "archive/node/TransformEngine.hpp"
 #include "archive/kinds/measurement/ZamerDBLevel.hpp"
-#include "archive/files/ZamerFile.hpp"
-#include "common/codec/Real48.hpp"
+#include "archive/kinds/plant/AgregatDBLevel.hpp"
+#include "archive/kinds/plant/ProgDBLevel.hpp"
+#include "archive/kinds/plant/StantionDBLevel.hpp"
+#include "archive/node/FailOpenFile.hpp"
+#include "archive/node/TransformEngine.hpp"
 #include "common/StringTable.hpp"
+#include "common/codec/DayCount.hpp"
+#include "common/codec/Real48.hpp"
 
 namespace velmar::archive {
 namespace {
@@ -631,6 +633,46 @@ TEST_F(ArchiveKindsTest, RenameStation_writesTheNewNameIntoItsInfFile) {
     EXPECT_EQ(shop->GetPromptText(kPromptRename), "Наименование цеха");
 }
 
+TEST_F(ArchiveKindsTest, RenameToACharacterCp1251CannotHold_isRefusedAndTheStationStaysListed) {
+    // The reported case: "★" became "?" in the INF file, which reads back as "no name", and the shop with
+    // its machines and measurements was gone from the tree at the next start.
+    const fs::path inf = ShopDir() / "unit_d.inf";
+    const std::string before = velmar::test::ReadBytes(inf);
+    ui.editReplies = {std::string("★"), std::string("Цех ★ №2 ☃★")};
+    EXPECT_EQ(Shop()->Rename(), RenameResult::NotRenamed);
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[0].text, "Этих символов нет в кодировке Windows-1251, их нельзя сохранить: ★");
+    EXPECT_EQ(ui.messages[1].text, "Этих символов нет в кодировке Windows-1251, их нельзя сохранить: ★ ☃");
+    EXPECT_EQ(ui.messages[1].type, common::DialogType::Error);
+    // Asked again with what was typed, so it can be mended.
+    ASSERT_EQ(ui.editOffered.size(), 3u);
+    EXPECT_EQ(ui.editOffered[1], "★");
+    EXPECT_EQ(Shop()->GetName(), kShop);
+    EXPECT_EQ(velmar::test::ReadBytes(inf), before);
+
+    session.reset();
+    session = fixture.Open(&ui, &dialogs);
+    ASSERT_NE(Shop(), nullptr);
+    EXPECT_NE(Machine1(), nullptr);
+    EXPECT_NE(Child(*Machine1(), "Замер от 15.01.2024 в 10:20:30"), nullptr);
+}
+
+TEST_F(ArchiveKindsTest, CreateWithACharacterCp1251CannotHold_isRefusedBeforeAnythingIsWritten) {
+    const std::vector<std::string> plant = EntryNames(fixture.Plant());
+    const std::vector<std::string> station = EntryNames(fixture.Plant() / "_STAN001");
+    EXPECT_EQ(Root().CreateStationWith(2, {"Станция ✓", "_STAN020"}).status, NewNodeStatus::Rejected);
+    EXPECT_EQ(Station1()->CreateMachineWith({"Насос €✓", "_AGR020", "NS_D320.psp", ""}).status,
+              NewNodeStatus::Rejected);
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[0].text, "Этих символов нет в кодировке Windows-1251, их нельзя сохранить: ✓");
+    EXPECT_EQ(ui.messages[1].text, ui.messages[0].text) << "the euro sign is in cp1251";
+    EXPECT_EQ(EntryNames(fixture.Plant()), plant);
+    EXPECT_EQ(EntryNames(fixture.Plant() / "_STAN001"), station);
+    // The same names without the misfit go through.
+    EXPECT_EQ(Station1()->CreateMachineWith({"Насос €", "_AGR020", "NS_D320.psp", ""}).status,
+              NewNodeStatus::Created);
+}
+
 TEST_F(ArchiveKindsTest, DeleteStation_removesItsWholeDirectoryUnlessSomethingInsideIsReadOnly) {
     // _STAN001 holds a read-only machine: nothing of it goes.
     EXPECT_EQ(Root().DeleteChild(*Station1()), DeleteResult::StorageKept);
@@ -882,6 +924,84 @@ TEST_F(ArchiveKindsTest, DerivedData_ofADirectionIsADirectionOfTheSameChannel) {
     EXPECT_EQ(direction->FindOrCreateTransform(params), derived);
     direction->ReleaseTransform(derived);
     direction->ReleaseTransform(derived);
+}
+
+TEST_F(ArchiveKindsTest, Directions_ofAChannelWithANaNStepAreRefusedWithTheReadError) {
+    TNaprPreobrDBLevel* direction =
+        As<TZamerDBLevel>(Child(*Machine1(), "Замер от 15.01.2024 в 10:20:30"))->FindChannel(1);
+    ASSERT_NE(direction, nullptr);
+    {
+        TZamerFile file = TZamerFile::OpenFile(direction->GetPath());
+        TChannelRecord record = file.GetChannel(1);
+        record.step = std::numeric_limits<double>::quiet_NaN();
+        ASSERT_TRUE(file.SetChannel(1, record));
+    }
+    try {
+        direction->LockData();
+        ADD_FAILURE() << "a channel with a NaN step opened";
+        direction->UnlockData();
+    } catch (const EFailOpenFile& e) {
+        EXPECT_EQ(std::string(e.what()), common::LoadText(702));
+    }
+    EXPECT_EQ(direction->LockCount(), 0);
+    EXPECT_TRUE(direction->Values().empty());
+}
+
+TEST(NodeDateTest, UndecodableDates_showTheProgramsDefaultDateNotDayZero) {
+    FixtureArchive fixture;
+    const fs::path store = fixture.Plant() / "_Stan004";
+    velmar::test::WriteBytes(
+        store / "UNIT_D.INF",
+        common::Utf8ToCp1251("[Main]\r\nName=Склад\r\nDate=31.02.2024\r\nTime=08:00:00\r\n"));
+    // The machine's INF file with its dates replaced by texts no date reads from.
+    const fs::path unit = fixture.Plant() / "_STAN001" / "_CEH001" / "_AGR001" / "UNIT_A.INF";
+    std::string inf = velmar::test::ReadBytes(unit);
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"Date=", "Date=x"},
+                                   std::pair<std::string, std::string>{"DateLastRem=", "DateLastRem=??"}}) {
+        const std::size_t at = inf.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        inf.replace(at, from.size(), to);
+    }
+    velmar::test::WriteBytes(unit, inf);
+    // A measurement whose header says month 13 (the u16 month field sits at byte 89).
+    const fs::path measurement = fixture.Plant() / "_STAN001" / "_CEH001" / "_AGR001" / "M3240115.001";
+    std::string bytes = velmar::test::ReadBytes(measurement);
+    bytes[89] = 13;
+    bytes[90] = 0;
+    velmar::test::WriteBytes(measurement, bytes);
+
+    test::ScriptedUi ui;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<ArchiveSession> session = fixture.Open(&ui, &dialogs);
+    TDBLevel* station = Child(session->Root(), kStore);
+    ASSERT_NE(station, nullptr);
+    auto* machine1 = As<TAgregatDBLevel>(Walk(session->Root(), {kStation1, kShop, kMachine1}));
+    ASSERT_NE(machine1, nullptr);
+    TDBLevel* zamer = nullptr;
+    machine1->EnsureChildren();
+    for (int i = 0; i < machine1->ChildCount(); ++i) {
+        if (auto* z = dynamic_cast<TZamerDBLevel*>(machine1->ChildAt(i));
+            z != nullptr && z->GetPath().filename() == "M3240115.001") {
+            zamer = z;
+        }
+    }
+    ASSERT_NE(zamer, nullptr);
+
+    const struct {
+        const char* what;
+        double date;
+    } rows[] = {
+        {"station date", station->GetDateTime()},
+        {"machine date", machine1->GetDateTime()},
+        {"machine repair date", machine1->DateLastRepair()},
+        {"measurement moment", zamer->GetDateTime()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(common::FormatIniDate(row.date), "01.01.1997");
+        EXPECT_EQ(common::FormatIniTime(row.date), "00:00:00");
+    }
+    EXPECT_EQ(zamer->GetName().find("1899"), std::string::npos) << zamer->GetName();
 }
 
 TEST(OpenArchiveTest, OpensTheDirectoryMainIniNamesOrTheOneGiven) {

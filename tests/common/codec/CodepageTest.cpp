@@ -163,6 +163,28 @@ TEST(Codepage, Encode_flagsWhatCannotBeHeld) {
     EXPECT_EQ(Utf8ToCp1251("中"), "?");  // no flag pointer is fine
 }
 
+TEST(Codepage, Cp1251Misfits_namesEachCharacterThatWouldBecomeAQuestionMark) {
+    struct Case {
+        std::string utf8;
+        std::string misfits;
+    };
+    const std::vector<Case> cases = {
+        {"", ""},
+        {"Цех №2 € ёЁ «»", ""},  // all of these are in cp1251
+        {"★", "★"},
+        {"★a★b☃★", "★ ☃"},                          // each once, in the order typed
+        {"Ж\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},  // a four-byte character
+        {"a\xD0", "\uFFFD"},                        // a broken sequence shows as the replacement character
+        {"\xFF\xFE中", "\uFFFD 中"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Cp1251Misfits(c.utf8), c.misfits) << c.utf8;
+        bool lossy = false;
+        Utf8ToCp1251(c.utf8, &lossy);
+        EXPECT_EQ(lossy, !c.misfits.empty()) << "a misfit exactly where the conversion loses: " << c.utf8;
+    }
+}
+
 TEST(Codepage, UpperCase_latinAndCyrillicOfCp1251Only) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"abcxyz ABC", "ABCXYZ ABC"},

@@ -27,12 +27,16 @@ TEST(NameSetModel, EntryChecksLookAtSiblingsOnly) {
         {{"Осевое", ""}, -1, EntryProblem::EmptyShortName},
         {{" Вертикально ", "Х"}, -1, EntryProblem::DuplicateFullName},
         {{"Другое", "П"}, -1, EntryProblem::DuplicateShortName},
-        {{"Вертикально", "В2"}, 0, EntryProblem::None},  // the entry being edited
+        {{"Вертикально", "В2"}, 0, EntryProblem::None},               // the entry being edited
+        {{"Осевое ★", "О"}, -1, EntryProblem::UnstorableCharacters},  // would be written as "?"
+        {{"Осевое", "О✓"}, -1, EntryProblem::UnstorableCharacters},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(NameSetModel::CheckEntry(siblings, c.entry, c.skip), c.problem) << c.entry.fullName;
     }
     EXPECT_EQ(NameSetModel::MessageIdOf(EntryProblem::DuplicateShortName), 9416);
+    EXPECT_EQ(NameSetModel::MessageOf(EntryProblem::UnstorableCharacters, {"Осевое ★", "О✓"}),
+              "Этих символов нет в кодировке Windows-1251, их нельзя сохранить: ★ ✓");
     EXPECT_EQ(NameSetModel::Normalized({std::string(70, 'x'), "1234567"}).fullName.size(), 60u);
     EXPECT_EQ(NameSetModel::Normalized({"x", "1234567"}).shortName, "123456");
 }
@@ -57,10 +61,13 @@ TEST(NameSetModel, FileNamesStayInsideThePassportDirectory) {
         {"Set", ".hidden", SaveProblem::BadFileName},
         {"Set", "ns4rad", SaveProblem::FileExists},
         {"Set", "Ns4Rad.nam", SaveProblem::FileExists},
+        {"Set ★", "pump", SaveProblem::UnstorableCharacters},  // the name goes into the file as cp1251
+        {"Set", "pump☃", SaveProblem::UnstorableCharacters},   // the file name into the machines' INF files
     };
     for (const Case& c : cases) {
         EXPECT_EQ(NameSetModel::CheckSave(c.name, c.file, psp.path()), c.problem) << c.file;
     }
+    EXPECT_EQ(NameSetModel::SaveMisfits("Set ★", "pump☃"), "★ ☃");
 }
 
 NameSetModel TwoPointModel() {

@@ -22,8 +22,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A damaged or never stamped header shows the program's default date rather than day 0 (30.12.1899).
 double MomentOf(const ZamerHeader& header) {
-    return common::RecordDayCount(header).value_or(0.0);
+    return common::RecordDayCount(header).value_or(common::kDefaultIniDate);
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ TAgregatDBLevel::TAgregatDBLevel(ArchiveContext& context, TDBLevel* parent, kind
     // The state as last written; the measurements decide it once they are read.
     TFileDBLevel::SetState(static_cast<std::int32_t>(unit.ini.ReadInteger(passportSection, "Svet", 0)));
     dateLastRepair_ = common::ParseIniDate(unit.ini.ReadString("Main", "DateLastRem", kDefaultDateLastRepair))
-                          .value_or(0.0);
+                          .value_or(common::kDefaultIniDate);
 
     common::ProgramSet programs = Programs();
     for (int slot = 1; slot <= common::kExpertSystemSlots; ++slot) {

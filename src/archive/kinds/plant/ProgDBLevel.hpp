@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "archive/node/ArchiveDialogs.hpp"
 #include "archive/kinds/plant/ProgStanDBLevel.hpp"
+#include "archive/node/ArchiveDialogs.hpp"
 #include "common/ExpertSystem.hpp"
 
 namespace velmar::archive {
@@ -23,7 +23,7 @@ class TNameSetDBLevel;
 class TProgDBLevel : public TProgStanDBLevel {
   public:
     // Groups a slot's table keeps at most.
-    static constexpr std::size_t kMaxGroupsPerSlot = 15;
+    static constexpr std::size_t kMaxGroupsPerSlot = common::kMaxEquipmentGroups;
 
     struct GroupMatch {
         int number = 0;  // index in the slot's table, from 1

@@ -100,6 +100,9 @@ NewNodeResult TProgStanDBLevel::CreateStationWith(int levelNumber, const Station
     }
     const std::string name = common::Utf8Prefix(common::TrimSpaces(answers.name), kMaxNameLength);
     // A name that reads back as "no name" would make the new station vanish from the tree.
+    if (RefuseUnstorableName(name)) {
+        return {NewNodeStatus::Rejected, nullptr};
+    }
     if (!IsAcceptableName(name)) {
         kinds::ShowError(Context(), common::LoadText(text::kNameEmpty));
         return {NewNodeStatus::Rejected, nullptr};

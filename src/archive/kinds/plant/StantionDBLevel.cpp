@@ -291,6 +291,9 @@ NewNodeResult TStantionDBLevel::CreateMachineWith(const MachineAnswers& answers)
         }
     }
     const std::string name = common::Utf8Prefix(common::TrimSpaces(answers.name), kMaxNameLength);
+    if (RefuseUnstorableName(name)) {
+        return {NewNodeStatus::Rejected, nullptr};
+    }
     if (!IsAcceptableName(name)) {
         kinds::ShowError(Context(), common::LoadText(text::kNameEmpty));
         return {NewNodeStatus::Rejected, nullptr};

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "archive/kinds/ArchiveKindsSupport.hpp"
-#include "archive/kinds/plant/ProgDBLevel.hpp"
 #include "archive/kinds/attached/PspDBLevel.hpp"
+#include "archive/kinds/plant/ProgDBLevel.hpp"
 #include "common/codec/Codepage.hpp"
 
 namespace velmar::archive {
@@ -169,6 +169,33 @@ TEST_F(PassportTest, Groups_decideEnabledAndNoPassportFlags) {
     EXPECT_TRUE(Passport("NS_D320.psp").MatchesGroup("ns"));
     EXPECT_FALSE(Passport("NS_D320.psp").MatchesGroup("NX"));
     EXPECT_EQ(root.FindPassportByGroup("QQ"), nullptr);
+}
+
+TEST(PassportGroups, PassportsOfGroupsSixteenToTwentyAreEnabled) {
+    FixtureArchive fixture;
+    // Twenty groups in the slot file, every one enabled; a passport for the 15th, 16th and 20th.
+    std::string groups = "[Groups]\r\nKolGroup=20\r\n";
+    for (int i = 1; i <= 20; ++i) {
+        groups += "Group" + std::to_string(i) + "=G" + static_cast<char>('A' + i - 1) + ",0,Группа\r\n";
+    }
+    velmar::test::WriteBytes(fixture.Home() / "INI" / "Archive12.ini", common::Utf8ToCp1251(groups));
+    for (const char* file : {"GO_P15.psp", "GP_P16.psp", "GT_P20.psp"}) {
+        velmar::test::WriteBytes(fixture.Plant() / "Psp" / file,
+                                 common::Utf8ToCp1251("[ПараметрыКонструкции]\r\nНаименование=Агрегат\r\n"));
+    }
+    test::ScriptedUi ui;
+    const std::unique_ptr<ArchiveSession> session = fixture.Open(&ui, nullptr);
+    const struct {
+        const char* file;
+        int group;
+    } rows[] = {{"GO_P15.psp", 15}, {"GP_P16.psp", 16}, {"GT_P20.psp", 20}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        const TPspDBLevel* psp = session->Root().FindPassport(row.file);
+        ASSERT_NE(psp, nullptr);
+        EXPECT_TRUE(psp->IsEnabled());
+        EXPECT_EQ(psp->GroupNumber(), row.group);
+    }
 }
 
 }  // namespace
