@@ -193,9 +193,9 @@ TEST_F(SignalWindowTest, VelocitySpectrumThroughParametersWithKeysZoomAndClipboa
     const QString point = QLocale::system().decimalPoint();
     std::string expected;
     for (int i = 9; i <= 12; ++i) {
-        std::string line = common::FormatCompact(10, derived->X(i)) + "\t" +
-                           common::FormatCompact(10, derived->Y(i) * factor) + "\t" +
-                           common::FormatCompact(10, derived->Phase(i) * std::numbers::pi / 180);
+        std::string line = common::FormatRealExact(derived->X(i)) + "\t" +
+                           common::FormatRealExact(derived->Y(i) * factor) + "\t" +
+                           common::FormatRealExact(derived->Phase(i) * std::numbers::pi / 180);
         for (char& c : line) {
             if (c == '.' || c == ',') {
                 c = point.at(0).toLatin1();
