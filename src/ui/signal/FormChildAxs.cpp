@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLocale>
@@ -628,6 +629,12 @@ void TFormChildAxs::wheelEvent(QWheelEvent* event) {
         wheelDelta_ += up ? -kWheelNotch : kWheelNotch;
         host_.HandleFrameKey(up ? Qt::Key_Plus : Qt::Key_Minus, Qt::KeypadModifier);
     }
+    event->accept();
+}
+
+void TFormChildAxs::contextMenuEvent(QContextMenuEvent* event) {
+    // The right button places the second cursor. Left unanswered, the request would travel on to the
+    // frame's workspace and open its pop-up menu over the plot the user is working in.
     event->accept();
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QLine>
 #include <QPaintEngine>
 #include <QPainter>
@@ -236,7 +237,15 @@ void DrawMarkers(QPainter& painter, const SignalWindowModel& model) {
             }
             painter.setPen(Colour(m.colour));
             painter.drawLine(m.px, p.top, m.px, p.bottom);
-            DrawText(painter, m.px + 2, p.top + 1, Colour(m.colour), m.label);
+        }
+        const QFontMetrics metrics = painter.fontMetrics();
+        const LabelMetrics measure{[&metrics](const std::string& text) {
+                                       return metrics.horizontalAdvance(QString::fromStdString(text));
+                                   },
+                                   metrics.height()};
+        for (const MarkerLabelPlacement& label : model.MarkerLabels(measure)) {
+            DrawText(painter, label.x, label.y, Colour(label.colour),
+                     markers[static_cast<std::size_t>(label.entry)].label);
         }
     }
     const MarkerRecord& second = markers[kSecondCursorEntry];

@@ -16,7 +16,6 @@ namespace velmar::ui {
 namespace {
 
 constexpr int kStatusWidth = 7;
-constexpr int kClipboardWidth = 10;
 
 // Fixed-point text right-aligned in `width` characters, independent of the process locale.
 std::string FixedText(double value, int width, int decimals) {
@@ -207,20 +206,21 @@ ClipboardText SamplesText(const SignalWindowModel& model, bool betweenCursors, c
         }
     }
     const bool withPhase = model.IsFrequencyDomain();
-    out.text.reserve(static_cast<std::size_t>(last - first + 1) * (withPhase ? 36 : 24));
+    out.text.reserve(static_cast<std::size_t>(last - first + 1) * (withPhase ? 60 : 40));
     for (int i = first; i <= last; ++i) {
         const std::size_t lineStart = out.text.size();
-        out.text += common::FormatCompact(kClipboardWidth, model.X(i));
+        // Copies go on into spreadsheets and scripts: the shortest text that reads back to the same double,
+        // where the compact screen format would merge neighbouring times and cut values to a few digits.
+        out.text += common::FormatRealExact(model.X(i));
         out.text += '\t';
-        out.text += common::FormatCompact(kClipboardWidth, model.Value(i));
+        out.text += common::FormatRealExact(model.Value(i));
         if (withPhase) {
             out.text += '\t';
-            out.text += common::FormatCompact(kClipboardWidth, model.PhaseOf(i) * std::numbers::pi / 180.0);
+            out.text += common::FormatRealExact(model.PhaseOf(i) * std::numbers::pi / 180.0);
         }
-        for (std::size_t k = lineStart; k < out.text.size(); ++k) {
-            if (out.text[k] == '.' || out.text[k] == ',') {
-                out.text[k] = decimalSeparator;
-            }
+        if (decimalSeparator != '.') {
+            std::replace(out.text.begin() + static_cast<std::ptrdiff_t>(lineStart), out.text.end(), '.',
+                         decimalSeparator);
         }
         out.text += "\r\n";
         ++out.lines;

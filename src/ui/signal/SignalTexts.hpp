@@ -43,7 +43,8 @@ std::vector<PlacedText> StatusTexts(const SignalWindowModel& model);
 // The caption: the description (long or short for the plot's width) and the RMS value in brackets.
 std::string Caption(const SignalWindowModel& model, const std::string& longDescription,
                     const std::string& shortDescription);
-// The samples of all points, or of the points between the cursors, as text for the clipboard.
+// The samples of all points, or of the points between the cursors, as text for the clipboard: every number
+// the shortest text that reads back to the same double, "." replaced by `decimalSeparator`.
 ClipboardText SamplesText(const SignalWindowModel& model, bool betweenCursors, char decimalSeparator);
 
 }  // namespace velmar::ui

@@ -33,7 +33,35 @@ std::string MarkerLabel(int multiplier) {
     return common::FormatText(text::kMarkerLabel, {multiplier});
 }
 
+// Small text needs this contrast against its background to be read comfortably.
+constexpr double kReadableContrast = 4.5;
+// Labels closer than this look like one word.
+constexpr int kMarkerLabelGap = 2;
+
+double LinearChannel(int value) {
+    const double c = std::clamp(value, 0, 255) / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
 }  // namespace
+
+double ContrastOnWhite(Rgb colour) {
+    const double luminance = 0.2126 * LinearChannel(colour.r) + 0.7152 * LinearChannel(colour.g) +
+                             0.0722 * LinearChannel(colour.b);
+    return 1.05 / (luminance + 0.05);
+}
+
+Rgb ReadableOnWhite(Rgb colour) {
+    Rgb darker = colour;
+    // Scaling all three channels keeps the hue; a hundred steps reach black, which always reads.
+    for (int percent = 100; percent >= 0 && ContrastOnWhite(darker) < kReadableContrast; --percent) {
+        const auto scale = [percent](int c) {
+            return static_cast<int>(std::nearbyint(std::clamp(c, 0, 255) * percent / 100.0));
+        };
+        darker = {scale(colour.r), scale(colour.g), scale(colour.b)};
+    }
+    return darker;
+}
 
 std::array<MarkerRecord, kMarkerCount> InitialMarkers() {
     std::array<MarkerRecord, kMarkerCount> m{};
@@ -534,6 +562,50 @@ void SignalWindowModel::UpdateMarkers() {
         r.py = mapping_.YToPixel(r.value);
         r.visible = true;
     }
+}
+
+std::vector<MarkerLabelPlacement> SignalWindowModel::MarkerLabels(const LabelMetrics& metrics) const {
+    std::vector<MarkerLabelPlacement> placed;
+    if (!switches_.markers || !HasData() || !metrics.width) {
+        return placed;
+    }
+    std::vector<int> entries;
+    for (int e = 2; e < kMarkerCount; ++e) {
+        const MarkerRecord& r = markers_[static_cast<std::size_t>(e)];
+        if (r.visible && !r.label.empty()) {
+            entries.push_back(e);
+        }
+    }
+    const auto rank = [this](int e) {
+        const double multiplier = markers_[static_cast<std::size_t>(e)].multiplier;
+        return multiplier >= 1 ? std::pair(0, multiplier) : std::pair(1, -multiplier);
+    };
+    std::stable_sort(entries.begin(), entries.end(), [&rank](int a, int b) { return rank(a) < rank(b); });
+
+    const PlotRect& p = Plot();
+    const int lineHeight = std::max(1, metrics.lineHeight);
+    const int rows = std::clamp((p.bottom - p.top) / lineHeight, 1, kMarkerLabelRows);
+    struct Span {
+        int left;
+        int right;  // one past the last pixel
+    };
+    std::vector<std::vector<Span>> taken(static_cast<std::size_t>(rows));
+    for (int e : entries) {
+        const MarkerRecord& r = markers_[static_cast<std::size_t>(e)];
+        const Span span{r.px + 2, r.px + 2 + std::max(0, metrics.width(r.label))};
+        for (int row = 0; row < rows; ++row) {
+            std::vector<Span>& inRow = taken[static_cast<std::size_t>(row)];
+            const bool free = std::none_of(inRow.begin(), inRow.end(), [&span](const Span& other) {
+                return span.left < other.right + kMarkerLabelGap && other.left < span.right + kMarkerLabelGap;
+            });
+            if (free) {
+                inRow.push_back(span);
+                placed.push_back({e, span.left, p.top + 1 + row * lineHeight, ReadableOnWhite(r.colour)});
+                break;
+            }
+        }
+    }
+    return placed;
 }
 
 // ---- Commands

@@ -8,10 +8,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/Vocabulary.hpp"
 #include "ui/plot/PlotGeometry.hpp"
@@ -56,6 +58,12 @@ inline constexpr Rgb kBlack{0, 0, 0};
 inline constexpr Rgb kWhite{255, 255, 255};
 }  // namespace colours
 
+// Contrast of a colour against white, as the usual relative-luminance ratio: 1 (white) to 21 (black).
+double ContrastOnWhite(Rgb colour);
+// The colour, darkened in its own hue until small text in it reads on white (a contrast of 4.5 or more);
+// colours that already read come back unchanged.
+Rgb ReadableOnWhite(Rgb colour);
+
 // The display switches, in the order of the switch commands (SwitchAt).
 struct DisplaySwitches {
     bool single = true;
@@ -73,6 +81,23 @@ struct DisplaySwitches {
     }
     friend bool operator==(const DisplaySwitches&, const DisplaySwitches&) = default;
 };
+
+// Where a harmonic marker's label goes: the marker entry, the label's top left corner and its colour.
+struct MarkerLabelPlacement {
+    int entry = 0;
+    int x = 0;
+    int y = 0;
+    Rgb colour;
+};
+
+// The painter's measure of a label, in pixels.
+struct LabelMetrics {
+    std::function<int(const std::string&)> width;
+    int lineHeight = 12;
+};
+
+// Marker labels are staggered over at most this many rows below the top of the plot.
+inline constexpr int kMarkerLabelRows = 3;
 
 // One entry of the marker table: 0 the second cursor, 1 the main cursor, 2 .. 23 harmonic markers.
 struct MarkerRecord {
@@ -209,6 +234,11 @@ class SignalWindowModel {
     // Changes one marker's multiplier and offset (the harmonics list), then places the markers again.
     void SetMarker(int entry, double multiplier, double offset);
     void UpdateMarkers();
+    // The labels of the visible harmonic markers, each just right of its line. A label that would overlap
+    // one already placed drops to the next row; one that finds no free row is left out (its line stays).
+    // Whole orders go first, from the lowest, then the fractions from 1/2 down, so that at a low running
+    // speed the crowd of 1/4, 1/3, 1/2 beside the cursor gives way to the orders that matter most.
+    std::vector<MarkerLabelPlacement> MarkerLabels(const LabelMetrics& metrics) const;
 
     // ---- Commands
     // ------------------------------------------------------------------------------------------

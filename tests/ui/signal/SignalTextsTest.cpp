@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -294,6 +296,35 @@ TEST(SignalWindowModel, Caption_descriptionAndRmsByPlotWidth) {
 
 // ---- Clipboard text ---------------------------------------------------------------------------------------
 
+// Splits clipboard text into its numbers, each read back with the separator turned into "." again.
+std::vector<std::vector<double>> ReadBack(const std::string& text, char separator) {
+    std::vector<std::vector<double>> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << "a line without CR LF at " << start;
+            break;
+        }
+        std::vector<double> numbers;
+        std::size_t field = start;
+        while (field <= end) {
+            const std::size_t tab = std::min(text.find('\t', field), end);
+            std::string number = text.substr(field, tab - field);
+            std::replace(number.begin(), number.end(), separator, '.');
+            double value = 0;
+            const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+            EXPECT_TRUE(result.ec == std::errc() && result.ptr == number.data() + number.size())
+                << "not a whole number: \"" << number << '"';
+            numbers.push_back(value);
+            field = tab + 1;
+        }
+        lines.push_back(std::move(numbers));
+        start = end + 2;
+    }
+    return lines;
+}
+
 TEST(SignalWindowModel, SamplesText_timeSignalAllAndBetweenCursors) {
     const OwnedSeries s =
         MakeSeries(common::kKindSignal, common::kQuantityAcceleration, 0, 0.5, {1.5, -2.25, 3, 4});
@@ -338,15 +369,19 @@ TEST(SignalWindowModel, SamplesText_spectrumWithPhasesInRadiansTimesFactor) {
     OwnedSeries s = MakeSeries(common::kKindSpectrum, common::kQuantityVelocity, 0, 0.25, {2, 4, 1, 8});
     s.phases = {0, 90, 180, 270};
     const auto m = Show(s, rms);
-    std::string expected;
+    const std::string copied = SamplesText(*m, false, '.').text;
+    const std::vector<std::vector<double>> lines = ReadBack(copied, '.');
+    ASSERT_EQ(lines.size(), 4u);
     const double radians[] = {0, std::numbers::pi / 2, std::numbers::pi, 3 * std::numbers::pi / 2};
-    for (int i = 0; i < 4; ++i) {
-        expected += common::FormatCompact(10, 0.25 * i) + "\t" +
-                    common::FormatCompact(10, s.values[i] * 0.7071) + "\t" +
-                    common::FormatCompact(10, radians[i]) + "\r\n";
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(::testing::Message() << "line " << i);
+        ASSERT_EQ(lines[i].size(), 3u);
+        EXPECT_EQ(lines[i][0], 0.25 * static_cast<double>(i));
+        EXPECT_EQ(lines[i][1], s.values[i] * 0.7071);
+        // Degrees times pi/180 may round differently from the closed form in the last bit.
+        EXPECT_DOUBLE_EQ(lines[i][2], radians[i]);
     }
-    EXPECT_EQ(SamplesText(*m, false, '.').text, expected);
-    std::string comma = expected;
+    std::string comma = copied;
     std::replace(comma.begin(), comma.end(), '.', ',');
     EXPECT_EQ(SamplesText(*m, false, ',').text, comma);
 }
@@ -363,8 +398,8 @@ TEST(SignalWindowModel, SamplesText_harmonicsUseStoredFrequencies) {
     const auto m = Show(s);
     std::string expected;
     for (std::size_t i = 0; i < s.xs.size(); ++i) {
-        expected += common::FormatCompact(10, s.xs[i]) + "\t" + common::FormatCompact(10, s.values[i]) +
-                    "\t" + common::FormatCompact(10, s.phases[i] * std::numbers::pi / 180.0) + "\r\n";
+        expected += common::FormatRealExact(s.xs[i]) + "\t" + common::FormatRealExact(s.values[i]) + "\t" +
+                    common::FormatRealExact(s.phases[i] * std::numbers::pi / 180.0) + "\r\n";
     }
     EXPECT_EQ(SamplesText(*m, false, '.').text, expected);
     EXPECT_EQ(expected.substr(0, 9), "24.9\t1\t0.");
@@ -376,9 +411,43 @@ TEST(SignalWindowModel, SamplesText_harmonicsUseStoredFrequencies) {
     EXPECT_EQ(part.text.substr(0, 5), "50.1\t");
 }
 
+// 8,192 samples at 2,560 Hz run to 3.2 s: three decimals would merge the times from 1 s on, and a compact
+// value would lose the digits that tell neighbouring samples apart.
+TEST(SignalWindowModel, SamplesText_readsBackToTheSameTimesAndValues) {
+    const int n = 8192;
+    std::vector<double> values(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        values[static_cast<std::size_t>(i)] = 3.7 * std::sin(0.0123 * i) + 1e-7 * i - 2.5e-4 * (i % 13);
+    }
+    const OwnedSeries s =
+        MakeSeries(common::kKindSignal, common::kQuantityAcceleration, 0, 1.0 / 2560, std::move(values));
+    ViewSettings view;
+    const auto m = Show(s, view);
+    for (char separator : {'.', ','}) {
+        SCOPED_TRACE(::testing::Message() << "separator " << separator);
+        const ClipboardText copied = SamplesText(*m, false, separator);
+        EXPECT_EQ(copied.text.find(separator == '.' ? ',' : '.'), std::string::npos)
+            << "only the user's separator";
+        const std::vector<std::vector<double>> lines = ReadBack(copied.text, separator);
+        ASSERT_EQ(lines.size(), static_cast<std::size_t>(n));
+        std::set<double> times;
+        int mismatches = 0;
+        for (int i = 1; i <= n; ++i) {
+            const std::vector<double>& line = lines[static_cast<std::size_t>(i - 1)];
+            ASSERT_EQ(line.size(), 2u) << "line " << i;
+            times.insert(line[0]);
+            if (line[0] != m->X(i) || line[1] != m->Value(i)) {
+                ++mismatches;
+            }
+        }
+        EXPECT_EQ(times.size(), static_cast<std::size_t>(n));
+        EXPECT_EQ(mismatches, 0) << "times or values that do not read back exactly";
+    }
+}
+
 TEST(SignalWindowModel, SamplesText_copiesEverySampleOfLongSignals) {
     // More text than the 16,776,192 characters an older clipboard limit allowed: nothing may be dropped.
-    // Abscissas from 100000 s and values of three integer digits make lines of about 23 characters.
+    // Abscissas from 100000 s and values of three integer digits make lines of more than 23 characters.
     const int n = 750000;
     std::vector<double> values(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
@@ -392,8 +461,8 @@ TEST(SignalWindowModel, SamplesText_copiesEverySampleOfLongSignals) {
     EXPECT_EQ(all.lines, n);
     ASSERT_GT(all.text.size(), 16776192u);
     EXPECT_EQ(std::count(all.text.begin(), all.text.end(), '\n'), n);
-    const std::string last = common::FormatCompact(10, 100000 + 0.001 * (n - 1)) + "\t" +
-                             common::FormatCompact(10, values.back()) + "\r\n";
+    const std::string last = common::FormatRealExact(100000 + 0.001 * (n - 1)) + "\t" +
+                             common::FormatRealExact(values.back()) + "\r\n";
     ASSERT_GE(all.text.size(), last.size());
     EXPECT_EQ(all.text.substr(all.text.size() - last.size()), last);
 }

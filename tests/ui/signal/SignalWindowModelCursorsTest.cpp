@@ -133,6 +133,123 @@ TEST(SignalWindowModel, Markers_onlyInsideViewAndAwayFromCursor) {
     }
 }
 
+// Labels measured as a plain 6-pixel font with 12-pixel lines.
+const LabelMetrics kSixPixelFont{[](const std::string& text) { return 6 * static_cast<int>(text.size()); },
+                                 12};
+
+TEST(SignalWindowModel, MarkerLabels_doNotOverlapAndKeepWholeOrdersFirst) {
+    struct Case {
+        const char* what;
+        int cursor;             // point index; 0.25 Hz per point
+        bool allOnTopRow;       // nothing crowds: every label stays where it always was
+        bool someLeftOut;       // more labels than three rows can hold
+        std::vector<int> must;  // entries whose labels have to be there
+    };
+    const Case cases[] = {
+        // 5 Hz over a 500 Hz view: one pixel per hertz, orders 5 px apart, 1/4 .. 1/2 within 2 px.
+        {"low running speed", 21, false, true, {2, 3, 4, 5, 6, 7, 8}},
+        {"25 Hz: staggered, all there", 101, false, false, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 16}},
+        // 300 Hz: 1/4, 1/3 and 1/2 at 75, 100 and 150 Hz; every whole order beyond the view.
+        {"high running speed", 1201, true, false, {9, 10, 11}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const OwnedSeries s = SpectrumTo500Hz(common::kQuantityVelocity);
+        const auto model = Show(s);
+        SignalWindowModel& m = *model;
+        m.SetSwitch(SignalCommand::kMarkers, true);
+        m.MoveCursor(c.cursor);
+        const std::vector<MarkerLabelPlacement> labels = m.MarkerLabels(kSixPixelFont);
+        const auto& markers = m.Markers();
+        std::vector<bool> labelled(kMarkerCount, false);
+        for (const MarkerLabelPlacement& l : labels) {
+            const MarkerRecord& r = markers[static_cast<std::size_t>(l.entry)];
+            SCOPED_TRACE(r.label);
+            ASSERT_TRUE(r.visible);
+            EXPECT_FALSE(labelled[static_cast<std::size_t>(l.entry)]) << "labelled twice";
+            labelled[static_cast<std::size_t>(l.entry)] = true;
+            EXPECT_EQ(l.x, r.px + 2) << "just right of its line";
+            const int row = (l.y - (m.Plot().top + 1)) / 12;
+            EXPECT_EQ(l.y, m.Plot().top + 1 + 12 * row);
+            EXPECT_TRUE(row >= 0 && row < kMarkerLabelRows) << "row " << row;
+            if (c.allOnTopRow) {
+                EXPECT_EQ(row, 0);
+            }
+            for (const MarkerLabelPlacement& other : labels) {
+                if (&other == &l || other.y != l.y) {
+                    continue;
+                }
+                const int w = 6 * static_cast<int>(r.label.size());
+                const int ow =
+                    6 * static_cast<int>(markers[static_cast<std::size_t>(other.entry)].label.size());
+                EXPECT_TRUE(l.x + w + 2 <= other.x || other.x + ow + 2 <= l.x)
+                    << "overlaps " << markers[static_cast<std::size_t>(other.entry)].label;
+            }
+        }
+        for (int entry : c.must) {
+            EXPECT_TRUE(labelled[static_cast<std::size_t>(entry)])
+                << markers[static_cast<std::size_t>(entry)].label;
+        }
+        int visible = 0;
+        for (int e = 2; e < kMarkerCount; ++e) {
+            visible += markers[static_cast<std::size_t>(e)].visible ? 1 : 0;
+        }
+        if (!c.someLeftOut) {
+            EXPECT_EQ(static_cast<int>(labels.size()), visible) << "no label left out";
+        } else {
+            // Seventeen markers in 80 pixels cannot all be labelled; those left out keep their lines.
+            EXPECT_LT(static_cast<int>(labels.size()), visible);
+        }
+    }
+}
+
+TEST(SignalWindowModel, MarkerLabels_noneWithMarkersOff) {
+    const OwnedSeries s = SpectrumTo500Hz(common::kQuantityVelocity);
+    const auto m = Show(s);
+    m->MoveCursor(101);
+    EXPECT_TRUE(m->MarkerLabels(kSixPixelFont).empty());
+}
+
+TEST(SignalWindowModel, ReadableOnWhite_darkensFaintColoursInTheirOwnHue) {
+    // Published contrast ratios against white.
+    EXPECT_NEAR(ContrastOnWhite({0, 0, 0}), 21.0, 0.01);
+    EXPECT_NEAR(ContrastOnWhite({255, 255, 255}), 1.0, 0.01);
+    EXPECT_NEAR(ContrastOnWhite({0, 255, 0}), 1.37, 0.01);
+    EXPECT_NEAR(ContrastOnWhite({0, 128, 0}), 5.14, 0.01);
+    EXPECT_NEAR(ContrastOnWhite({128, 128, 0}), 4.20, 0.01);
+
+    struct Case {
+        Rgb colour;
+        bool unchanged;
+    };
+    const Case cases[] = {
+        {{0, 255, 0}, false},    // 9x .. 16x: lime
+        {{128, 128, 0}, false},  // 1/4 .. 1/2: olive, just short of readable
+        {{255, 0, 255}, false}, {{255, 255, 255}, false}, {{0, 128, 0}, true},  // 2x .. 8x
+        {{0, 0, 0}, true},      {{0, 0, 255}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.colour.r << "," << c.colour.g << "," << c.colour.b);
+        const Rgb readable = ReadableOnWhite(c.colour);
+        EXPECT_GE(ContrastOnWhite(readable), 4.5);
+        if (c.unchanged) {
+            EXPECT_EQ(readable, c.colour);
+            continue;
+        }
+        // Darker in every channel, and the same hue: channels keep their proportions to within rounding.
+        EXPECT_LE(readable.r, c.colour.r);
+        EXPECT_LE(readable.g, c.colour.g);
+        EXPECT_LE(readable.b, c.colour.b);
+        const int strongest = std::max({c.colour.r, c.colour.g, c.colour.b});
+        const double scale = std::max({readable.r, readable.g, readable.b}) / static_cast<double>(strongest);
+        EXPECT_NEAR(readable.r, c.colour.r * scale, 1.0);
+        EXPECT_NEAR(readable.g, c.colour.g * scale, 1.0);
+        EXPECT_NEAR(readable.b, c.colour.b * scale, 1.0);
+        // Steps of a percent move the contrast by a few percent: it stops just past readable.
+        EXPECT_LT(ContrastOnWhite(readable), 4.5 * 1.1) << "darker than it needs to be";
+    }
+}
+
 TEST(SignalWindowModel, ZoomXIn_onHarmonicsStopsAtTheSpectrumsLineSpacing) {
     // Harmonics 25 Hz apart from a spectrum of 0.25 Hz lines: zooming goes on down to 5 Hz views, not
     // to the spacing of the harmonics.

@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -15,6 +16,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include "archive/kinds/PathDBLevel.hpp"
 #include "archive/kinds/plant/ProgDBLevel.hpp"
@@ -190,9 +193,9 @@ TEST_F(SignalWindowTest, VelocitySpectrumThroughParametersWithKeysZoomAndClipboa
     const QString point = QLocale::system().decimalPoint();
     std::string expected;
     for (int i = 9; i <= 12; ++i) {
-        std::string line = common::FormatCompact(10, derived->X(i)) + "\t" +
-                           common::FormatCompact(10, derived->Y(i) * factor) + "\t" +
-                           common::FormatCompact(10, derived->Phase(i) * std::numbers::pi / 180);
+        std::string line = common::FormatRealExact(derived->X(i)) + "\t" +
+                           common::FormatRealExact(derived->Y(i) * factor) + "\t" +
+                           common::FormatRealExact(derived->Phase(i) * std::numbers::pi / 180);
         for (char& c : line) {
             if (c == '.' || c == ',') {
                 c = point.at(0).toLatin1();
@@ -278,6 +281,38 @@ TEST_F(SignalWindowTest, SynchronisedCursorsKeepTheirOffsetsAndDoNotChaseEachOth
     window_->SetLinkMode(0);
     QTest::keyClick(a, Qt::Key_Home);
     EXPECT_NE(b->Model().CursorIndex(), a->Model().CursorIndex());
+}
+
+// The click goes through the top-level window as the window system delivers it, so that Qt also sends the
+// context-menu request that follows a right press. A pop-up menu runs its own event loop: a timer closes any
+// that opens, so that the fault shows as a failure instead of a test that never ends.
+TEST_F(SignalWindowTest, RightClick_movesSecondCursorWithoutOpeningTheFramePopup) {
+    TFormChildAxs* form = Open(Channel(common::kKindSignal, common::kQuantityAcceleration));
+    ASSERT_NE(form, nullptr);
+    const SignalWindowModel& m = form->Model();
+    ASSERT_FALSE(m.SecondCursorOn());
+    const QPoint at = PixelOf(*form, m.Count() / 3);
+    const int expected = m.IndexAtPixel(at.x(), at.y());
+    ASSERT_GT(expected, 1);
+
+    QStringList popups;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&popups] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popups << popup->objectName();
+            popup->close();
+        }
+    });
+    watcher.start(5);
+    QWindow* handle = window_->windowHandle();
+    ASSERT_NE(handle, nullptr);
+    QTest::mouseClick(handle, Qt::RightButton, {}, form->mapTo(window_.get(), at));
+    QTest::qWait(50);
+    watcher.stop();
+
+    EXPECT_TRUE(popups.isEmpty()) << "opened: " << popups.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(m.SecondCursorOn());
+    EXPECT_EQ(m.SecondCursorIndex(), expected);
 }
 
 TEST_F(SignalWindowTest, TheClipboardPictureIsWhatTheScreenShows) {
