@@ -1,13 +1,14 @@
 #pragma once
 // Small helpers shared by the test binaries.
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 namespace velmar::test {
 

@@ -82,8 +82,8 @@ TEST(ExpertSystem, LevelWordDefaultsWithoutSlotFile) {
     EXPECT_EQ(LevelWord(inst.registry, set, 2, kNominative, false, false), "Cтанция");  // Latin C upper-cased
     EXPECT_EQ(LevelWord(inst.registry, set, 2, kNominative, true, false), "cтанция");
     EXPECT_EQ(LevelWord(inst.registry, set, 7, kInstrumental, true, true), "агрегатами");
-    EXPECT_EQ(LevelWord(inst.registry, set, 7, kNominative, true, true),
-              "агрегатами");  // plural ignores case
+    // The plural ignores case.
+    EXPECT_EQ(LevelWord(inst.registry, set, 7, kNominative, true, true), "агрегатами");
     EXPECT_EQ(LevelWord(inst.registry, set, 7, kDative, false, false), "Агрегату");
     EXPECT_EQ(LevelWord(inst.registry, set, 5, kGenitive, false, false), "Участка");
     EXPECT_EQ(LevelWord(inst.registry, set, 3, kDative, false, false), "");

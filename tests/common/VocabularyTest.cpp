@@ -50,6 +50,7 @@ TEST(Vocabulary, DisplayFactorTable) {
         double expected;
     };
     const double inch = 0.03937007874015748;
+    // clang-format off
     const Case cases[] = {
         {2, 2, Modes(1, 1, 1, 0), 1.0},
         {2, 2, Modes(0, 0, 0, 1), inch},
@@ -66,6 +67,7 @@ TEST(Vocabulary, DisplayFactorTable) {
         {4, 4, Modes(1, 5, 1, 0), 1.0},
         {4, 4, Modes(1, -1, 1, 0), 1.0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_DOUBLE_EQ(DisplayFactor(c.kind, c.quantity, c.view), c.expected)
             << "kind " << c.kind << " quantity " << c.quantity;

@@ -36,9 +36,14 @@ TEST(Atan2, agreesWithTheLibraryToAboutAnUlpEverywhere) {
     }
     EXPECT_LT(worst, 4e-16);
     // The axes, the diagonals and the octant seams exactly where the reduction switches.
-    const double seams[][2] = {{0, 1},    {1, 0},  {0, -1},  {-1, 0},   {1, 1},
-                               {-1, 1},   {1, -1}, {-1, -1}, {0.66, 1}, {std::nextafter(0.66, 1.0), 1},
-                               {1, 0.66}, {3, 4},  {-4, 3}};
+    // clang-format off
+    const double seams[][2] = {
+        {0, 1}, {1, 0}, {0, -1}, {-1, 0},                            // axes
+        {1, 1}, {-1, 1}, {1, -1}, {-1, -1},                          // diagonals
+        {0.66, 1}, {std::nextafter(0.66, 1.0), 1}, {1, 0.66},        // where the reduction switches
+        {3, 4}, {-4, 3},                                             // elsewhere
+    };
+    // clang-format on
     for (const auto& p : seams) {
         EXPECT_NEAR(Atan2(p[0], p[1]), std::atan2(p[0], p[1]), 4e-16 * std::numbers::pi)
             << p[0] << " " << p[1];
