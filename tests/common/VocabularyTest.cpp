@@ -23,7 +23,7 @@ TEST(Vocabulary, NamesAndUnitsFollowTheTables) {
     EXPECT_EQ(QuantityUnit(4096, mm), "дБ");
     EXPECT_EQ(QuantityUnit(8, mm), "?");
     // Written with a Latin "c", as installations have always shown it.
-    EXPECT_EQ(QuantityUnit(4, mm), "м/\x63" "2");
+    EXPECT_EQ(QuantityUnit(4, mm), "м/\x63\x32");
     EXPECT_EQ(QuantityUnit(2, mm), "мм/\x63");
     EXPECT_EQ(QuantityUnit(2, inch), "дюйм/с");
     EXPECT_EQ(AxisUnit(2), "с");
