@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # compare_cli.sh OLD NEW: runs a table of velmar-cli invocations with two builds of the program and reports
 # every difference in stdout, stderr, exit code and the files a command leaves behind. Meant for a change
-# that must not alter what the command line does; exits 0 when the two agree on every case.
+# that must not alter what the command line does; exits 0 when the two agree on every case, apart from the
+# parts a case names as changed on purpose (CHANGED=..., below).
 #
 # Each run works in a fresh sandbox holding the same copies of the fixtures, at the same path for both
 # binaries (measurement files hold their own path); the sandbox path is shown as "@S". Runs are serial:
@@ -53,6 +54,10 @@ printf '1,2,3\n' > "$SEED/csv/three.csv"
 printf '# nothing\n\n' > "$SEED/csv/novalues.csv"
 printf 'x\n' > "$SEED/csv/onlyheader.csv"
 printf '1\ninf\n' > "$SEED/csv/inf.csv"
+# An acceleration of whole sine periods (3 m/s2 at 80 Hz, 0.5 at 300 Hz) over 4096 samples a second, and
+# 8,192 distinct values.
+awk 'BEGIN { p = 8 * atan2(1, 1); for (i = 0; i < 4096; i++) printf "%.17g\n", 3 * sin(p * 80 * i / 4096) + 0.5 * sin(p * 300 * i / 4096) }' > "$SEED/csv/acc.csv"
+awk 'BEGIN { for (i = 0; i < 8192; i++) printf "%.17g\n", 7 * sin(i * 0.37) + 0.001 * i }' > "$SEED/csv/many.csv"
 : > "$SEED/csv/empty.csv"
 # Non-UTF-8 bytes in an archive name (a directory copied from another system).
 cp -a "$FIX/archive/plant" "$SEED/oddplant"
@@ -68,7 +73,9 @@ DEMO_ZMR=$(cd "$SEED" && find demo -type f -name 'M*' | sort | head -n 1)
 # ---- the table: one invocation per line; leading NAME=VALUE words go to the environment ----
 # Paths are relative to the sandbox (the working directory); $S is the sandbox itself. Two leading words feed
 # the command instead: STDIN=FILE pipes FILE into its standard input (which is /dev/null otherwise), and
-# FIFO=FILE makes the FIFO "in.fifo" in the sandbox with a writer sending FILE into it.
+# FIFO=FILE makes the FIFO "in.fifo" in the sandbox with a writer sending FILE into it. CHANGED=PARTS (a comma
+# list of rc, out, err, files) records what the new program does differently on purpose: those parts are
+# shown when they differ but not counted, and every other part must still agree.
 
 read -r -d '' CASES <<'TABLE'
 # general
@@ -110,13 +117,13 @@ VELMAR_HOME=emptyhome archive tree plant --depth 1
 VELMAR_HOME= archive tree plant --depth 1 --json
 archive list plant
 # zamer: usage
-zamer
-zamer help
-zamer --help
-zamer frob
-zamer info
-zamer info a b
-zamer info --frob zmr/v301_full.zmr
+CHANGED=err zamer
+CHANGED=out zamer help
+CHANGED=out zamer --help
+CHANGED=err zamer frob
+CHANGED=err zamer info
+CHANGED=err zamer info a b
+CHANGED=err zamer info --frob zmr/v301_full.zmr
 # zamer info: good and damaged files
 zamer info zmr/v301_full.zmr
 zamer info zmr/v300_full.zmr
@@ -133,23 +140,23 @@ zamer info zmr/empty.zmr
 zamer info zmr/dir.zmr
 zamer info zmr/flipped.zmr
 # zamer export: raw channels
-zamer export zmr/v301_full.zmr
-zamer export zmr/v301_full.zmr --channel
-zamer export --channel 1
+CHANGED=err zamer export zmr/v301_full.zmr
+CHANGED=err zamer export zmr/v301_full.zmr --channel
+CHANGED=err zamer export --channel 1
 zamer export zmr/v301_full.zmr --channel 1
 zamer export zmr/v301_full.zmr --channel 1 --csv
 zamer export zmr/v301_full.zmr --channel 1 --json
-zamer export zmr/v301_full.zmr --channel 1 --csv --json
+CHANGED=err zamer export zmr/v301_full.zmr --channel 1 --csv --json
 zamer export zmr/v301_full.zmr --channel 2 --json
 zamer export zmr/v301_full.zmr --channel 3
 zamer export zmr/v301_full.zmr --channel 3 --json
 zamer export zmr/v301_full.zmr --channel 4
 zamer export zmr/v301_full.zmr --channel 5
 zamer export zmr/v301_full.zmr --channel 6
-zamer export zmr/v301_full.zmr --channel 0
-zamer export zmr/v301_full.zmr --channel 65536
-zamer export zmr/v301_full.zmr --channel 1x
-zamer export zmr/v301_full.zmr --channel -1
+CHANGED=err zamer export zmr/v301_full.zmr --channel 0
+CHANGED=err zamer export zmr/v301_full.zmr --channel 65536
+CHANGED=err zamer export zmr/v301_full.zmr --channel 1x
+CHANGED=err zamer export zmr/v301_full.zmr --channel -1
 zamer export zmr/v300_full.zmr --channel 1
 zamer export zmr/v300_full.zmr --channel 2 --json
 zamer export zmr/v300_full.zmr --channel 3
@@ -161,15 +168,15 @@ zamer export zmr/cut4200.zmr --channel 1
 zamer export zmr/cut4200.zmr --channel 2
 zamer export zmr/garbage.zmr --channel 1
 zamer export zmr/flipped.zmr --channel 1
-zamer export zmr/v301_full.zmr --channel 1 --frob
-zamer export zmr/v301_full.zmr --channel 1 extra
+CHANGED=err zamer export zmr/v301_full.zmr --channel 1 --frob
+CHANGED=err zamer export zmr/v301_full.zmr --channel 1 extra
 # zamer export: conversions, kinds and quantities by number and by code
 zamer export $DEMO --channel 1 --kind 4 --quantity 2
 zamer export $DEMO --channel 1 --kind Spc --quantity Vel --home home
 zamer export $DEMO --channel 1 --kind spc --quantity vel --json --home home
 zamer export $DEMO --channel 1 --kind SPC --quantity 4 --window hann --home home
 zamer export $DEMO --channel 1 --kind Spc --quantity Acc --window rect --f1 10 --f2 200 --home home
-zamer export $DEMO --channel 1 --kind Spc --quantity Dis --window blackman --home home
+CHANGED=err zamer export $DEMO --channel 1 --kind Spc --quantity Dis --window blackman --home home
 zamer export $DEMO --channel 1 --kind Spf --home home
 zamer export $DEMO --channel 1 --kind Spo --home home
 zamer export $DEMO --channel 1 --kind Gar --quantity Vel --home home
@@ -179,23 +186,23 @@ zamer export $DEMO --channel 1 --kind Pwb --quantity Vel --bands third --home ho
 zamer export $DEMO --channel 1 --kind Pwb --quantity Vel --bands octave --json --home home
 zamer export $DEMO --channel 1 --kind Pwb --quantity Vel --bands half --home home
 zamer export $DEMO --channel 1 --kind Pwb --quantity Vel --bands 1.5 --home home
-zamer export $DEMO --channel 1 --kind Pwb --quantity Vel --bands 1 --home home
-zamer export $DEMO --channel 1 --kind Pwb --quantity Vel --bands wide --home home
+CHANGED=err zamer export $DEMO --channel 1 --kind Pwb --quantity Vel --bands 1 --home home
+CHANGED=err zamer export $DEMO --channel 1 --kind Pwb --quantity Vel --bands wide --home home
 zamer export $DEMO --channel 1 --kind Env --home home
 zamer export $DEMO --channel 1 --kind Sig --quantity Vel --home home
 zamer export $DEMO --channel 1 --kind Sig --quantity Dis --t1 0.1 --t2 0.2 --home home
-zamer export $DEMO --channel 1 --kind Sig --quantity Vel --t1 abc --home home
+CHANGED=err zamer export $DEMO --channel 1 --kind Sig --quantity Vel --t1 abc --home home
 zamer export $DEMO --channel 1 --kind Spc --quantity Vel --df 1 --f1 0 --f2 50 --home home
-zamer export $DEMO --channel 1 --kind Spc --quantity Vel --df x --home home
+CHANGED=err zamer export $DEMO --channel 1 --kind Spc --quantity Vel --df x --home home
 zamer export $DEMO --channel 1 --kind Spc --quantity Vel --t1 0.5 --t2 0.1 --home home
 zamer export $DEMO --channel 2 --kind Sig --home home
 zamer export $DEMO --channel 2 --quantity Acc --home home
 zamer export $DEMO --channel 2 --quantity Dis --json --home home
 zamer export $DEMO --channel 5 --kind Spc --quantity Acc --home home
-zamer export $DEMO --channel 1 --kind Xyz --home home
-zamer export $DEMO --channel 1 --kind 3 --home home
-zamer export $DEMO --channel 1 --quantity Xyz --home home
-zamer export $DEMO --channel 1 --quantity 0 --home home
+CHANGED=err zamer export $DEMO --channel 1 --kind Xyz --home home
+CHANGED=err zamer export $DEMO --channel 1 --kind 3 --home home
+CHANGED=err zamer export $DEMO --channel 1 --quantity Xyz --home home
+CHANGED=err zamer export $DEMO --channel 1 --quantity 0 --home home
 zamer export $DEMO --channel 1 --kind Spc --home notable
 zamer export $DEMO --channel 1 --kind Spc --home nowhere
 zamer export $DEMO --channel 1 --kind Spc --home $S/home
@@ -208,27 +215,27 @@ zamer export zmr/v301_full.zmr --channel 2 --kind Sig --home home
 zamer export zmr/v301_full.zmr --channel 3 --kind Spc --home home
 zamer export zmr/v301_full.zmr --channel 4 --kind Spc --quantity Vel --home home
 # zamer rms
-zamer rms
-zamer rms $DEMO
+CHANGED=err zamer rms
+CHANGED=err zamer rms $DEMO
 zamer rms $DEMO --channel 1
 zamer rms $DEMO --channel 1 --calibration
 zamer rms $DEMO --channel 2 --home home
 zamer rms $DEMO --channel 13 --home home
 zamer rms $DEMO --channel 1 --home notable
-zamer rms $DEMO --channel 1 --window hann
+CHANGED=err zamer rms $DEMO --channel 1 --window hann
 zamer rms zmr/v301_full.zmr --channel 1 --home home
 zamer rms zmr/v301_full.zmr --channel 3 --home home
 zamer rms zmr/v301_full.zmr --channel 5 --home home
 zamer rms zmr/missing.zmr --channel 1
 # zamer import-csv
-zamer import-csv
-zamer import-csv out.zmr --kind 2 --quantity 4 --step 0.001
-zamer import-csv out.zmr --kind 2 --quantity 4 csv/plain.csv
-zamer import-csv out.zmr --kind 2 --quantity 4 --step 0.001 csv/plain.csv
-zamer import-csv sub/out.zmr --kind 2 --quantity 4 --step 0.001 csv/plain.csv
-zamer import-csv out.zmr --kind 2 --quantity 4 --step 0.5 --first-x 2 csv/header.csv csv/mixed.csv csv/plain.csv
-zamer import-csv out.zmr --kind 4 --quantity 2 --step 1.25 csv/plain.csv
-zamer import-csv out.zmr --kind 64 --quantity 2 --step 1 csv/harm.csv
+CHANGED=err zamer import-csv
+CHANGED=err zamer import-csv out.zmr --kind 2 --quantity 4 --step 0.001
+CHANGED=err zamer import-csv out.zmr --kind 2 --quantity 4 csv/plain.csv
+CHANGED=files zamer import-csv out.zmr --kind 2 --quantity 4 --step 0.001 csv/plain.csv
+CHANGED=files zamer import-csv sub/out.zmr --kind 2 --quantity 4 --step 0.001 csv/plain.csv
+CHANGED=files zamer import-csv out.zmr --kind 2 --quantity 4 --step 0.5 --first-x 2 csv/header.csv csv/mixed.csv csv/plain.csv
+CHANGED=files zamer import-csv out.zmr --kind 4 --quantity 2 --step 1.25 csv/plain.csv
+CHANGED=files zamer import-csv out.zmr --kind 64 --quantity 2 --step 1 csv/harm.csv
 zamer import-csv out.zmr --kind 64 --quantity 2 --step 1 csv/harm3.csv
 zamer import-csv out.zmr --kind 64 --quantity 2 --step 1 csv/plain.csv
 zamer import-csv out.zmr --kind 2 --quantity 4 --step 1 csv/bad.csv
@@ -239,27 +246,40 @@ zamer import-csv out.zmr --kind 2 --quantity 4 --step 1 csv/inf.csv
 zamer import-csv out.zmr --kind 2 --quantity 4 --step 1 csv/empty.csv
 zamer import-csv out.zmr --kind 2 --quantity 4 --step 1 csv/missing.csv
 zamer import-csv out.zmr --kind 2 --quantity 4 --step 1 csv
-zamer import-csv out.zmr --kind 3 --quantity 4 --step 1 csv/plain.csv
-zamer import-csv out.zmr --kind 0 --quantity 4 --step 1 csv/plain.csv
-zamer import-csv out.zmr --kind Sig --quantity 4 --step 1 csv/plain.csv
-zamer import-csv out.zmr --kind 2 --quantity 5 --step 1 csv/plain.csv
-zamer import-csv out.zmr --kind 2 --quantity 4 --step 0 csv/plain.csv
-zamer import-csv out.zmr --kind 2 --quantity 4 --step -1 csv/plain.csv
-zamer import-csv out.zmr --kind 2 --quantity 4 --step x csv/plain.csv
-zamer import-csv out.zmr --kind 2 --quantity 4 --step 1 --first-x y csv/plain.csv
-zamer import-csv out.zmr --kind 2 --quantity 4 --step 1 --frob csv/plain.csv
+CHANGED=err zamer import-csv out.zmr --kind 3 --quantity 4 --step 1 csv/plain.csv
+CHANGED=err zamer import-csv out.zmr --kind 0 --quantity 4 --step 1 csv/plain.csv
+CHANGED=rc,out,err,files zamer import-csv out.zmr --kind Sig --quantity 4 --step 1 csv/plain.csv
+CHANGED=err zamer import-csv out.zmr --kind 2 --quantity 5 --step 1 csv/plain.csv
+CHANGED=err zamer import-csv out.zmr --kind 2 --quantity 4 --step 0 csv/plain.csv
+CHANGED=err zamer import-csv out.zmr --kind 2 --quantity 4 --step -1 csv/plain.csv
+CHANGED=err zamer import-csv out.zmr --kind 2 --quantity 4 --step x csv/plain.csv
+CHANGED=err zamer import-csv out.zmr --kind 2 --quantity 4 --step 1 --first-x y csv/plain.csv
+CHANGED=err zamer import-csv out.zmr --kind 2 --quantity 4 --step 1 --frob csv/plain.csv
 zamer import-csv zmr/v301_full.zmr --kind 2 --quantity 4 --step 1 csv/plain.csv
 zamer import-csv emptydir --kind 2 --quantity 4 --step 1 csv/plain.csv
 zamer import-csv nowhere/out.zmr --kind 2 --quantity 4 --step 1 csv/plain.csv
+# zamer import-csv: kinds and quantities by code; the velocity RMS, from the conversion table of --home
+CHANGED=rc,out,err,files zamer import-csv out.zmr --kind Sig --quantity Acc --step 0.000244140625 csv/acc.csv
+CHANGED=rc,out,err,files zamer import-csv out.zmr --kind spc --quantity VEL --step 5 csv/plain.csv
+CHANGED=rc,out,err,files zamer import-csv out.zmr --kind Gar --quantity Vel --step 1 csv/harm.csv
+CHANGED=err zamer import-csv out.zmr --kind Spectrum --quantity 4 --step 1 csv/plain.csv
+CHANGED=err zamer import-csv out.zmr --kind 2 --quantity Nkt --step 1 csv/plain.csv
+CHANGED=files zamer import-csv out.zmr --kind 2 --quantity 16 --step 0.000244140625 csv/acc.csv
+CHANGED=files zamer import-csv out.zmr --kind 2 --quantity 1 --step 0.000244140625 csv/acc.csv
+CHANGED=rc,out,err,files zamer import-csv out.zmr --kind 2 --quantity 4 --step 0.000244140625 --home home csv/acc.csv
+CHANGED=rc,err zamer import-csv out.zmr --kind 2 --quantity 4 --step 0.001 --home notable csv/plain.csv
+CHANGED=rc,out,err,files VELMAR_HOME=notable zamer import-csv out.zmr --kind 2 --quantity 4 --step 0.001 csv/plain.csv
+# zamer import-csv and export: 8,192 times in [1, 2), every one printed apart
+CHANGED=files zamer import-csv out.zmr --kind 2 --quantity 4 --step 0.0001220703125 --first-x 1 csv/many.csv
 # zamer import-csv: input from pipes
-STDIN=csv/plain.csv zamer import-csv out.zmr --kind 2 --quantity 4 --step 1 /dev/stdin
-STDIN=csv/header.csv zamer import-csv out.zmr --kind 2 --quantity 4 --step 0.5 csv/plain.csv /dev/stdin
+CHANGED=files STDIN=csv/plain.csv zamer import-csv out.zmr --kind 2 --quantity 4 --step 1 /dev/stdin
+CHANGED=files STDIN=csv/header.csv zamer import-csv out.zmr --kind 2 --quantity 4 --step 0.5 csv/plain.csv /dev/stdin
 STDIN=csv/bad.csv zamer import-csv out.zmr --kind 2 --quantity 4 --step 1 /dev/stdin
 STDIN=csv/empty.csv zamer import-csv out.zmr --kind 2 --quantity 4 --step 1 /dev/stdin
 STDIN=csv/plain.csv zamer import-csv out.zmr --kind 2 --quantity 4 --step 1 -
-FIFO=csv/mixed.csv zamer import-csv out.zmr --kind 2 --quantity 4 --step 1 in.fifo
-FIFO=csv/harm.csv zamer import-csv out.zmr --kind 64 --quantity 2 --step 1 in.fifo
-FIFO=csv/plain.csv zamer import-csv out.zmr --kind 3 --quantity 4 --step 1 in.fifo
+CHANGED=files FIFO=csv/mixed.csv zamer import-csv out.zmr --kind 2 --quantity 4 --step 1 in.fifo
+CHANGED=files FIFO=csv/harm.csv zamer import-csv out.zmr --kind 64 --quantity 2 --step 1 in.fifo
+CHANGED=err FIFO=csv/plain.csv zamer import-csv out.zmr --kind 3 --quantity 4 --step 1 in.fifo
 zamer import-csv out.zmr --kind 2 --quantity 4 --step 1 /dev/null
 # demo-archive
 demo-archive
@@ -286,6 +306,7 @@ Snapshot() {
         if [[ -f $f ]]; then
             echo "== $f"
             env -u VELMAR_HOME "$OLD" zamer info "$f" | sed -E 's/"(year|month|day|hour|minute|second)": [0-9]+/"\1": T/g'
+            env -u VELMAR_HOME "$OLD" zamer rms "$f" --channel 1
             env -u VELMAR_HOME "$OLD" zamer export "$f" --channel 1
         fi
     done
@@ -320,10 +341,12 @@ while IFS= read -r line; do
         envs=()
         stdin=/dev/null
         fifo=
+        changed=
         while [[ ${#words[@]} -gt 0 && ${words[0]} =~ ^[A-Z_]+= ]]; do
             case ${words[0]} in
                 STDIN=*) stdin=${words[0]#STDIN=} ;;
                 FIFO=*) fifo=${words[0]#FIFO=} ;;
+                CHANGED=*) changed=,${words[0]#CHANGED=}, ;;
                 *) envs+=("${words[0]}") ;;
             esac
             words=("${words[@]:1}")
@@ -355,10 +378,12 @@ while IFS= read -r line; do
     same=1
     for part in rc out err files; do
         if ! cmp -s "$WORK/old.$part" "$WORK/new.$part"; then
-            if [[ $same -eq 1 ]]; then
-                echo "DIFFERENT: $line"
+            if [[ $changed == *,$part,* ]]; then
+                echo "CHANGED ($part, as intended): $line"
+            else
+                [[ $same -eq 1 ]] && echo "DIFFERENT: $line"
+                same=0
             fi
-            same=0
             diff -u --label "old $part" --label "new $part" "$WORK/old.$part" "$WORK/new.$part" | head -n 20
         fi
     done

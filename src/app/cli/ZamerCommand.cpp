@@ -31,7 +31,10 @@ void PrintZamerUsage(std::FILE* out) {
         "      kinds and quantities by code or three-letter code (Sig, Spc, Spf, Spo, Gar, Kep, Pwb, Env;\n"
         "      Acc, Vel, Dis, ...); the conversion table is BASE/INI/PREOBR.INI or the shipped one\n"
         "  velmar-cli zamer rms FILE --channel N [--calibration] [--home BASE]\n"
-        "  velmar-cli zamer import-csv OUT --kind K --quantity Q --step S [--first-x X] DATA.csv...\n",
+        "  velmar-cli zamer import-csv OUT --kind K --quantity Q --step S [--first-x X] [--home BASE]\n"
+        "        DATA.csv...\n"
+        "      kinds and quantities as for export; each channel keeps its velocity RMS (as zamer rms gives\n"
+        "      it), 0 when it has no velocity spectrum\n",
         out);
 }
 

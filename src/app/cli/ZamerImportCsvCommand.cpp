@@ -1,11 +1,12 @@
-// velmar-cli zamer import-csv OUT --kind K --quantity Q --step S [--first-x X] DATA.csv...: a new
-// measurement file with one channel per CSV file.
+// velmar-cli zamer import-csv OUT --kind K --quantity Q --step S [--first-x X] [--home BASE] DATA.csv...: a
+// new measurement file with one channel per CSV file.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,12 +14,16 @@
 #include <system_error>
 #include <vector>
 
+#include "analysis/ChannelConversion.hpp"
+#include "analysis/engine/TransformTable.hpp"
 #include "app/cli/ZamerCommand.hpp"
 #include "archive/files/ZamerRecords.hpp"
+#include "archive/kinds/measurement/NaprPreobrDBLevel.hpp"
 #include "common/Vocabulary.hpp"
 #include "common/codec/DayCount.hpp"
 #include "common/codec/RecordMoment.hpp"
 #include "common/io/FileGateway.hpp"
+#include "session/ProgramSession.hpp"
 
 namespace velmar::cli {
 namespace {
@@ -29,6 +34,29 @@ using archive::TZamerFile;
 
 bool IsKnown(std::uint32_t code, std::span<const std::uint32_t> codes) {
     return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+// A kind or quantity named by its code in the conversion table ("Sig", "Acc") or by number, as export takes
+// them. A number keeps the messages the command has always given for it.
+std::uint32_t CodeOption(const Arguments& args, std::string_view option, std::string_view what, long highest,
+                         std::optional<std::uint32_t> (*parse)(std::string_view),
+                         std::span<const std::uint32_t> known) {
+    const std::string_view text = *args.Get(option);
+    std::uint32_t code = 0;
+    if (const auto named = parse(text)) {
+        code = *named;
+    } else if (std::any_of(text.begin(), text.end(),
+                           [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; })) {
+        throw UsageError(std::string(option) + ": unknown " + std::string(what) + " '" + std::string(text) +
+                         "'");
+    } else {
+        code = static_cast<std::uint32_t>(ParseCount(option, text, 1, highest));
+    }
+    if (!IsKnown(code, known)) {
+        throw UsageError(std::string(option) + ": unknown " + std::string(what) + " code " +
+                         std::to_string(code));
+    }
+    return code;
 }
 
 // A CSV file, or a pipe the user named (/dev/stdin, a FIFO) as shell scripts feed it, of at most the size
@@ -119,10 +147,26 @@ struct ChannelLayout {
     double firstX = 0;
 };
 
+// The RMS a channel record keeps is the velocity RMS of the band the program judges machines by, taken from
+// the values as stored (so that it agrees with what `zamer rms` reads back from the file); 0 for a kind or
+// quantity that has no velocity spectrum.
+void StoreVelocityRms(TZamerFile& file, int k, const analysis::TransformEngine& engine) {
+    TChannelRecord c = file.GetChannel(k);
+    const std::optional<std::vector<double>> stored = file.ReadChannelData(k);
+    double rms = 0;
+    if (stored) {
+        const archive::TDataHeader header =
+            archive::HeaderFromChannel(c, static_cast<std::int64_t>(stored->size() * sizeof(double)));
+        rms = analysis::ChannelRms(engine, header, *stored, false).value_or(0.0);
+    }
+    c.rms = rms;
+    file.SetChannel(k, c);
+}
+
 // One channel record and its values per input, all stamped with the moment the file was made.
 void FillChannels(TZamerFile& file, const std::vector<std::vector<double>>& channels,
                   std::span<const std::string_view> inputs, const ChannelLayout& layout,
-                  const common::CivilTime& moment) {
+                  const common::CivilTime& moment, const analysis::TransformEngine& engine) {
     const std::uint32_t kind = layout.kind;
     const double step = layout.step;
     const double firstX = layout.firstX;
@@ -134,16 +178,12 @@ void FillChannels(TZamerFile& file, const std::vector<std::vector<double>>& chan
         const std::vector<double>& v = channels[i];
         const std::size_t stride = harmonics ? 4 : 1;
         const std::size_t points = v.size() / stride;
-        double sum = 0;
         double peak = 0;
         for (std::size_t j = 0; j < points; ++j) {
-            const double y = v[stride * j + (harmonics ? 1 : 0)];
-            sum += y * y;
-            peak = std::max(peak, std::fabs(y));
+            peak = std::max(peak, std::fabs(v[stride * j + (harmonics ? 1 : 0)]));
         }
         TChannelRecord c;
         common::SetRecordMoment(c, moment);
-        c.rms = std::sqrt(sum / double(points));
         c.peak = peak;
         c.kind = static_cast<std::uint16_t>(kind);
         c.quantity = layout.quantity;
@@ -157,6 +197,7 @@ void FillChannels(TZamerFile& file, const std::vector<std::vector<double>>& chan
         if (file.WriteChannelData(k, v, &clipped) < 0 || clipped != 0) {
             throw CommandError(std::string(inputs[i]) + ": values could not be stored");
         }
+        StoreVelocityRms(file, k, engine);
         params.samples = std::max<std::uint32_t>(params.samples, static_cast<std::uint32_t>(points));
     }
     file.SetParams(params);
@@ -167,15 +208,10 @@ int ImportCsv(const Arguments& args) {
         throw UsageError(
             "zamer import-csv takes OUT --kind K --quantity Q --step S [--first-x X] DATA.csv...");
     }
-    const auto kind = static_cast<std::uint32_t>(ParseCount("--kind", *args.Get("--kind"), 1, 65535));
-    const auto quantity =
-        static_cast<std::uint32_t>(ParseCount("--quantity", *args.Get("--quantity"), 1, 1 << 30));
-    if (!IsKnown(kind, common::kKindOrder)) {
-        throw UsageError("--kind: unknown kind code " + std::to_string(kind));
-    }
-    if (!IsKnown(quantity, common::kQuantityOrder)) {
-        throw UsageError("--quantity: unknown quantity code " + std::to_string(quantity));
-    }
+    const std::uint32_t kind =
+        CodeOption(args, "--kind", "kind", 65535, analysis::ParseKindCode, common::kKindOrder);
+    const std::uint32_t quantity = CodeOption(args, "--quantity", "quantity", 1 << 30,
+                                              analysis::ParseQuantityCode, common::kQuantityOrder);
     const auto step = ParseNumber(*args.Get("--step"));
     if (!step || *step <= 0) {
         throw UsageError("--step must be a positive number");
@@ -203,6 +239,9 @@ int ImportCsv(const Arguments& args) {
     if (fs::exists(fs::symlink_status(out, ec))) {
         throw CommandError(out.string() + ": exists; not replaced");
     }
+    // Settings without a conversion table end the command here, before a file exists: an RMS of 0 stored
+    // for want of the table would read as a machine at rest.
+    const std::unique_ptr<session::ProgramSession> settings = OpenConversions(args);
 
     const common::CivilTime moment = common::LocalNow();
 
@@ -224,7 +263,7 @@ int ImportCsv(const Arguments& args) {
     {
         TZamerFile file = TZamerFile::OpenFile(pending->HiddenPath());
         FillChannels(file, channels, std::span(args.plain).subspan(1), {kind, quantity, *step, firstX},
-                     moment);
+                     moment, settings->Engine());
     }
     try {
         pending->Publish();
@@ -236,7 +275,7 @@ int ImportCsv(const Arguments& args) {
     return kExitOk;
 }
 
-constexpr std::string_view kImportWithValue[] = {"--kind", "--quantity", "--step", "--first-x"};
+constexpr std::string_view kImportWithValue[] = {"--kind", "--quantity", "--step", "--first-x", "--home"};
 
 }  // namespace
 
