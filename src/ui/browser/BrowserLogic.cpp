@@ -213,7 +213,7 @@ std::string NodeHint(TDBLevel& node) {
 
 TDBLevel* RereadTarget(TDBLevel& node) {
     for (TDBLevel* n = &node; n != nullptr; n = n->Parent()) {
-        if (n->GetLevelNumber() <= archive::kLevelMeasurement) {
+        if (n->GetLevelNumber() <= archive::kLevelMachine) {
             return n;
         }
     }

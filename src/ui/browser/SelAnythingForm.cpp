@@ -38,6 +38,17 @@ class HeldUpdates {
     IBrowserHost& host_;
 };
 
+// Whether `target` is still one of the loaded nodes below `node` (compared by address only, never read).
+bool IsLoadedBelow(TDBLevel& node, const TDBLevel* target) {
+    for (int i = 0; i < node.ChildCount(); ++i) {
+        TDBLevel* child = node.ChildAt(i);
+        if (child == target || (child != nullptr && IsLoadedBelow(*child, target))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 TSelAnythingForm::TSelAnythingForm(TDBLevel& root, IBrowserHost& host, const TMenuManager& menuManager,
@@ -319,8 +330,13 @@ void TSelAnythingForm::RefreshFromDisk() {
         return;
     }
     RereadFolder(*folder);
-    // Expansion and marks live in the nodes that were kept; the selection comes back by its names.
+    // Expansion and marks live in the nodes that were kept. The selection is brought back as the node itself
+    // when it was kept: by names alone it could land on a copy of the same date.
+    const bool kept = node != nullptr && (node == folder || IsLoadedBelow(*folder, node));
     Rebuild();
+    if (kept) {
+        SelectNode(node);
+    }
 }
 
 void TSelAnythingForm::DeleteSelected() {

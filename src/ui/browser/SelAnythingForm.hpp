@@ -68,9 +68,9 @@ class TSelAnythingForm final : public QWidget, public archive::INodeEventSink, p
     void Rebuild();
     // Text and icon of the selected item again.
     void RefreshSelected();
-    // Reads the selected station, machine or measurement (or the one above the selected node) from the
-    // disk again and rebuilds the tree: files added meanwhile appear, marks, expansion and the selection
-    // stay. F5 and the tree's pop-up menu run it.
+    // Reads the folder of the selected node (a station or machine itself, the machine of a measurement)
+    // from the disk again and rebuilds the tree: files added meanwhile appear, marks, expansion and the
+    // selection stay. F5 and the tree's pop-up menu run it.
     void RefreshFromDisk();
     // A node changed: it went (its items go), it was renamed or its data changed.
     void NotifyNode(archive::TDBLevel& node, archive::NodeEvent event, std::string_view text);

@@ -143,11 +143,11 @@ TEST_F(BrowserLogicTest, RereadFolder_showsFilesAddedOnDiskAndKeepsMarks) {
     const std::filesystem::path removed = lastPath->GetPath();
     std::filesystem::remove(removed);
 
-    // A point of the measurement refreshes the measurement; the machine is what shows the new file.
-    EXPECT_EQ(RereadTarget(*point), first);
-    EXPECT_EQ(RereadTarget(*machine_), machine_);
-    EXPECT_FALSE(RereadFolder(*first)) << "nothing changed inside the file";
-    EXPECT_EQ(test::FirstChildAtLevel(*first, archive::kLevelPoint), point);
+    // A measurement, or anything in it, refreshes the folder that holds its file.
+    EXPECT_EQ(RereadTarget(*point), machine_);
+    EXPECT_EQ(RereadTarget(*first), machine_);
+    EXPECT_EQ(RereadTarget(*station_), station_);
+    // The station's refresh reaches its open machines.
     EXPECT_TRUE(RereadFolder(*station_));
 
     EXPECT_EQ(machine_->ChildCount(), before);  // one added, one gone
