@@ -238,11 +238,13 @@ void WriteChannel(TZamerFile& file, int channel, TChannelRecord r, const std::ve
     if (!stored) {
         return;
     }
+    // The record as the data write left it: it now says where the values lie.
+    TChannelRecord written = file.GetChannel(channel);
     const std::optional<double> rms =
-        channelRms(HeaderFromChannel(r, file.ChannelDataSize(channel)), *stored);
+        channelRms(HeaderFromChannel(written, file.ChannelDataSize(channel)), *stored);
     if (rms && std::isfinite(*rms)) {
-        r.rms = *rms;
-        file.SetChannel(channel, r);
+        written.rms = *rms;
+        file.SetChannel(channel, written);
     }
 }
 

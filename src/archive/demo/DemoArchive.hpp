@@ -29,7 +29,7 @@ struct DemoArchiveOptions {
     std::string slotSection = "Arch12";
     // Without it every record's RMS is 0, what the program stores for data it cannot convert: a number in
     // the channel's own unit would be shown as mm/s.
-    DemoChannelRms channelRms;
+    DemoChannelRms channelRms = {};
 };
 
 // Called with a fraction in [0, 1]; returning false stops the generation (what was written stays valid).

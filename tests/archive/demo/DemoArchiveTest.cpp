@@ -198,7 +198,10 @@ TEST(DemoArchive, ChannelRms_isTheInjectedVelocityRmsOfTheStoredData) {
         EXPECT_EQ(call.header.Kind, r.kind);
         EXPECT_EQ(call.header.Quantity, static_cast<std::int32_t>(r.quantity));
         EXPECT_EQ(call.header.Count, static_cast<std::int32_t>(r.count));
-        EXPECT_EQ(call.values, *f.ReadChannelData(k));
+        const std::optional<std::vector<double>> stored = f.ReadChannelData(k);
+        ASSERT_TRUE(stored.has_value());
+        ASSERT_EQ(call.values.size(), stored->size());
+        EXPECT_TRUE(call.values == *stored) << "the values as they read back";
         EXPECT_EQ(r.rms, r.quantity == 16 ? 0.0 : 1000.0 + k);
     }
 
