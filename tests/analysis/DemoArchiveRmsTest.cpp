@@ -50,7 +50,8 @@ TEST(DemoArchiveRms, AccelerationChannel_storesSpectrumRmsOfItsVelocityConversio
         const std::vector<double> values = *f.ReadChannelData(k);
         const archive::TDataHeader header = archive::HeaderFromChannel(r, f.ChannelDataSize(k));
         const std::optional<double> expected = ChannelRms(ShippedEngine(), header, values, false);
-        if (r.quantity == common::kQuantityVoltage) {
+        // The tachometer's volts and the envelope have no velocity spectrum: 0, as for any such data.
+        if (r.quantity == common::kQuantityVoltage || r.kind == common::kKindEnvelope) {
             EXPECT_FALSE(expected.has_value());
             EXPECT_EQ(r.rms, 0.0);
             continue;

@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QTest>
 
 #include "archive/ArchiveSession.hpp"
