@@ -7,6 +7,7 @@
 
 #include "archive/demo/DemoSignals.hpp"
 #include "archive/files/ZamerFile.hpp"
+#include "archive/kinds/measurement/NaprPreobrDBLevel.hpp"
 #include "common/Vocabulary.hpp"
 #include "common/codec/DayCount.hpp"
 #include "common/codec/RecordMoment.hpp"
@@ -214,22 +215,41 @@ Recorded Record(const demo::MachineCondition& c, ChannelPlan plan, int direction
     return {};
 }
 
-void FillStatistics(TChannelRecord& r, const std::vector<double>& v, bool spectrum) {
+double Peak(const std::vector<double>& v) {
     double peak = 0;
-    double sum = 0;
     for (double x : v) {
         peak = std::max(peak, std::fabs(x));
-        sum += x * x;
     }
-    r.peak = peak;
-    // A spectrum's lines are peak amplitudes of sines: each holds half its square in power.
-    r.rms = v.empty()  ? 0.0
-            : spectrum ? std::sqrt(sum / 2.0)
-                       : std::sqrt(sum / static_cast<double>(v.size()));
+    return peak;
+}
+
+// Writes the channel's values, then its RMS computed from what the file gives back, so that the record
+// agrees with the data a direction node will read (the samples are stored coded).
+void WriteChannel(TZamerFile& file, int channel, TChannelRecord r, const std::vector<double>& values,
+                  const DemoChannelRms& channelRms) {
+    r.peak = Peak(values);
+    r.rms = 0;
+    file.SetChannel(channel, r);
+    file.WriteChannelData(channel, values);
+    if (!channelRms) {
+        return;
+    }
+    const std::optional<std::vector<double>> stored = file.ReadChannelData(channel);
+    if (!stored) {
+        return;
+    }
+    // The record as the data write left it: it now says where the values lie.
+    TChannelRecord written = file.GetChannel(channel);
+    const std::optional<double> rms =
+        channelRms(HeaderFromChannel(written, file.ChannelDataSize(channel)), *stored);
+    if (rms && std::isfinite(*rms)) {
+        written.rms = *rms;
+        file.SetChannel(channel, written);
+    }
 }
 
 int WriteMeasurement(const fs::path& machineDir, const MachineSpec& m, const demo::MachineCondition& c,
-                     const common::CivilTime& moment) {
+                     const common::CivilTime& moment, const DemoChannelRms& channelRms) {
     const int regular = RegularChannelCount(m);
     TZamerFile file = TZamerFile::BuildNewMeasurement(machineDir, regular + 1, moment);
     file.Hold();
@@ -244,9 +264,7 @@ int WriteMeasurement(const fs::path& machineDir, const MachineSpec& m, const dem
         r.step = rec.step;
         r.lastX = rec.step * static_cast<double>(rec.values.size() - 1);
         r.count = static_cast<std::uint32_t>(rec.values.size());
-        FillStatistics(r, rec.values, rec.kind == common::kKindSpectrum);
-        file.SetChannel(slot.channel, r);
-        file.WriteChannelData(slot.channel, rec.values);
+        WriteChannel(file, slot.channel, r, rec.values, channelRms);
     }
     // The tachometer mark: the last channel.
     {
@@ -258,9 +276,7 @@ int WriteMeasurement(const fs::path& machineDir, const MachineSpec& m, const dem
         r.step = 1.0 / kSlowRate;
         r.lastX = r.step * static_cast<double>(mark.size() - 1);
         r.count = static_cast<std::uint32_t>(mark.size());
-        FillStatistics(r, mark, false);
-        file.SetChannel(regular + 1, r);
-        file.WriteChannelData(regular + 1, mark);
+        WriteChannel(file, regular + 1, r, mark, channelRms);
     }
 
     common::MeasurementParams params;
@@ -343,7 +359,7 @@ void GenerateDemoArchive(const fs::path& root, const DemoArchiveOptions& options
             c.seed = options.seed * 7919 + mi * 131 + static_cast<std::uint64_t>(month);
             const common::CivilTime moment{y, mo, 10, 9 + static_cast<int>(mi), 15 + 3 * static_cast<int>(mi),
                                            0, 0};
-            lastState = WriteMeasurement(dir, m, c, moment);
+            lastState = WriteMeasurement(dir, m, c, moment, options.channelRms);
             ++done;
             if (progress && !progress(static_cast<double>(done) / total)) {
                 return;

@@ -5,9 +5,20 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 
+#include "archive/node/DataHeader.hpp"
+
 namespace velmar::archive {
+
+// The RMS a channel record carries is the velocity RMS of the channel's data in the 10-1000 Hz band, the
+// number the signal window's caption shows in mm/s; nothing when the data do not convert into a velocity
+// spectrum. Computing it takes the transform engine, which sits above the archive, so the caller hands it
+// in: analysis::ChannelRms over the engine of the program's PREOBR.INI. Called with the header a direction
+// node makes of the record and the values as they read back from the file.
+using DemoChannelRms = std::function<std::optional<double>(const TDataHeader&, std::span<const double>)>;
 
 struct DemoArchiveOptions {
     std::uint64_t seed = 1;
@@ -16,6 +27,9 @@ struct DemoArchiveOptions {
     int lastMonth = 12;
     // The section and slot the archive's INF files are enabled for (MAIN.INI SectionN of the active slot).
     std::string slotSection = "Arch12";
+    // Without it every record's RMS is 0, what the program stores for data it cannot convert: a number in
+    // the channel's own unit would be shown as mm/s.
+    DemoChannelRms channelRms = {};
 };
 
 // Called with a fraction in [0, 1]; returning false stops the generation (what was written stays valid).

@@ -86,6 +86,14 @@ bool TPathDBLevel::DiffersFrom(const TDBLevel& other) const {
     return true;
 }
 
+bool TPathDBLevel::SameStorageAs(const TDBLevel& other) const {
+    if (!TNamedDBLevel::SameStorageAs(other)) {
+        return false;
+    }
+    const auto* otherPath = dynamic_cast<const TPathDBLevel*>(&other);
+    return otherPath != nullptr && PathKey(path_) == PathKey(otherPath->path_);
+}
+
 Clash TPathDBLevel::FindNameOrPathClash(const TDBLevel* skip, std::string_view name, const fs::path& path) {
     EnsureChildren();
     const std::string pathKey = path.empty() ? std::string() : PathKey(path);

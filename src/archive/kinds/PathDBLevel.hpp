@@ -29,6 +29,8 @@ class TPathDBLevel : public TNamedDBLevel {
 
     bool ShowInfo(int infoNumber) override;
     bool DiffersFrom(const TDBLevel& other) const override;
+    // The same path too: a node renamed on disk is read afresh, so that its new name shows.
+    bool SameStorageAs(const TDBLevel& other) const override;
     Clash FindNameOrPathClash(const TDBLevel* skip, std::string_view name,
                               const std::filesystem::path& path) override;
 

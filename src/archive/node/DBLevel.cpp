@@ -404,6 +404,55 @@ void TDBLevel::FreeChildren() {
     list.reset();
 }
 
+bool TDBLevel::RereadChildren() {
+    if (!children_) {
+        return false;
+    }
+    std::unique_ptr<TChildList> old = std::move(children_);
+    const int cursor = cursor_;
+    try {
+        LoadChildren();
+    } catch (...) {
+        children_ = std::move(old);
+        throw;
+    }
+    if (!children_) {
+        children_ = std::move(old);
+        return false;
+    }
+    std::unique_ptr<TChildList> fresh = std::move(children_);
+    children_ = std::make_unique<TChildList>();
+    bool changed = false;
+    // In the fresh order, each old node that still stands for the same thing takes its fresh twin's place;
+    // an old node matches once, so that siblings of one name pair off in order.
+    while (fresh->Count() > 0) {
+        NodePtr node = fresh->Take(fresh->At(0));
+        bool kept = false;
+        for (int j = 0; j < old->Count(); ++j) {
+            TDBLevel* candidate = old->At(j);
+            if (candidate != nullptr && candidate->SameStorageAs(*node)) {
+                node = old->Take(candidate);
+                kept = true;
+                break;
+            }
+        }
+        changed = changed || !kept;
+        node->parent_ = this;
+        children_->AddDBLevel(std::move(node));
+    }
+    changed = changed || old->Count() > 0;
+    cursor_ = std::min(cursor, std::max(0, children_->Count() - 1));
+    // The nodes left over are gone from the disk; their windows learn it as they are destroyed, with the
+    // new list already in place.
+    old.reset();
+    return changed;
+}
+
+bool TDBLevel::SameStorageAs(const TDBLevel& other) const {
+    return other.GetLevelNumber() == GetLevelNumber() && other.GetLevelKind() == GetLevelKind() &&
+           other.GetName() == GetName();
+}
+
 int TDBLevel::AddChild(NodePtr child) {
     if (!child) {
         return -1;

@@ -272,6 +272,14 @@ class TDBLevel {
     virtual void LoadChildren();
     // Destroys the children (not their files); the next EnsureChildren reads them again.
     virtual void FreeChildren();
+    // Reads loaded children from the disk again without losing the ones still there: each keeps its node
+    // (marks, expansion, open windows, loaded grandchildren), new ones join at their place, and the ones
+    // gone from the disk are destroyed. Nothing when the children were never read. True when the list
+    // changed. The node's own kinds of failure propagate, and the children stay as they were.
+    bool RereadChildren();
+    // Whether `other`, read afresh, stands for the same thing on disk as this node: the same level, kind and
+    // name by default; kinds with a path of their own compare the paths.
+    virtual bool SameStorageAs(const TDBLevel& other) const;
     bool ChildrenLoaded() const noexcept { return children_ != nullptr; }
     // Inserts the child at its place (loading the children first) and makes this node its parent. Returns
     // the index, or -1 when there is no node or anything fails; a node that could not be added is destroyed.

@@ -4,11 +4,11 @@
 #include <functional>
 #include <system_error>
 
+#include "archive/files/ZamerFile.hpp"
 #include "archive/kinds/PathDBLevel.hpp"
 #include "archive/kinds/measurement/ZamerDBLevel.hpp"
-#include "archive/files/ZamerFile.hpp"
-#include "common/io/AtomicFile.hpp"
 #include "common/codec/Codepage.hpp"
+#include "common/io/FileGateway.hpp"
 #include "common/io/Paths.hpp"
 #include "ui/browser/MenuManager.hpp"
 
@@ -196,16 +196,40 @@ std::string NodeHint(TDBLevel& node) {
             if (!notes) {
                 return {};
             }
-            std::string bytes = common::ReadWholeFile(*notes);
-            if (bytes.size() > kMaxHintBytes) {
-                bytes.resize(kMaxHintBytes);
+            // Read on every hover: only as much as the hint shows, and only from a regular file, so that
+            // neither a note of gigabytes nor a FIFO under that name can hold the window.
+            const common::RegularFile file = common::RegularFile::Open(*notes);
+            const std::optional<std::string> bytes = file.ReadPrefix(kMaxHintBytes);
+            if (!bytes) {
+                return {};
             }
-            return JoinLines(common::Cp1251ToUtf8(bytes));
+            return JoinLines(FromCp1251UpToNul(*bytes));
         }
     } catch (const std::exception&) {
         // A hint is a courtesy: a file that cannot be read gives none.
     }
     return {};
+}
+
+TDBLevel* RereadTarget(TDBLevel& node) {
+    for (TDBLevel* n = &node; n != nullptr; n = n->Parent()) {
+        if (n->GetLevelNumber() <= archive::kLevelMachine) {
+            return n;
+        }
+    }
+    return nullptr;
+}
+
+bool RereadFolder(TDBLevel& node) {
+    bool changed = node.RereadChildren();
+    for (int i = 0; i < node.ChildCount(); ++i) {
+        TDBLevel* child = node.ChildAt(i);
+        if (child != nullptr && child->ChildrenLoaded() &&
+            child->GetLevelNumber() <= archive::kLevelMachine) {
+            changed = RereadFolder(*child) || changed;
+        }
+    }
+    return changed;
 }
 
 }  // namespace velmar::ui

@@ -53,4 +53,12 @@ std::vector<archive::TDBLevel*> ViewableSubtree(archive::TDBLevel& node);
 // the files cannot be read.
 std::string NodeHint(archive::TDBLevel& node);
 
+// The folder a refresh re-reads for the selected node: a station or machine (or the root) itself; for a
+// measurement and anything in it, the machine whose folder holds the file, where new files appear.
+archive::TDBLevel* RereadTarget(archive::TDBLevel& node);
+// Re-reads the node's children from the disk (TDBLevel::RereadChildren), then those of its loaded folders
+// below, down to the machines: a station's refresh shows the measurements added to its open machines.
+// True when any list changed.
+bool RereadFolder(archive::TDBLevel& node);
+
 }  // namespace velmar::ui

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QEvent>
 #include <QHelpEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
@@ -36,6 +37,17 @@ class HeldUpdates {
   private:
     IBrowserHost& host_;
 };
+
+// Whether `target` is still one of the loaded nodes below `node` (compared by address only, never read).
+bool IsLoadedBelow(TDBLevel& node, const TDBLevel* target) {
+    for (int i = 0; i < node.ChildCount(); ++i) {
+        TDBLevel* child = node.ChildAt(i);
+        if (child == target || (child != nullptr && IsLoadedBelow(*child, target))) {
+            return true;
+        }
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -94,6 +106,13 @@ TSelAnythingForm::TSelAnythingForm(TDBLevel& root, IBrowserHost& host, const TMe
     popupMark_->setObjectName(QStringLiteral("PopupMark"));
     popupClearMark_ = new QAction(Text(text::kClearMarks), this);
     popupClearMark_->setObjectName(QStringLiteral("PopupClearMark"));
+    popupRefresh_ = new QAction(Text(text::kBrowserRefresh), this);
+    popupRefresh_->setObjectName(QStringLiteral("PopupRefresh"));
+    popupRefresh_->setShortcut(QKeySequence(Qt::Key_F5));
+    popupRefresh_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    // In the widget too, so that F5 works without the menu open.
+    addAction(popupRefresh_);
+    connect(popupRefresh_, &QAction::triggered, this, [this] { RefreshFromDisk(); });
     connect(popupMark_, &QAction::triggered, this, [this] { ToggleMark(); });
     connect(popupClearMark_, &QAction::triggered, this, [this] { ClearAllMarks(); });
 
@@ -248,6 +267,8 @@ void TSelAnythingForm::OnSelectionChanged(TDBLevel* node) {
     }
     treePopupMenu_->addAction(popupMark_);
     treePopupMenu_->addAction(popupClearMark_);
+    treePopupMenu_->addSeparator();
+    treePopupMenu_->addAction(popupRefresh_);
     ApplyButtonPlans();
     UpdateMarkItem(node);
     if (node != nullptr) {
@@ -299,6 +320,22 @@ void TSelAnythingForm::RunCommand(int command) {
         Rebuild();
     } else if (refresh == archive::RefreshCode::Self) {
         RefreshSelected();
+    }
+}
+
+void TSelAnythingForm::RefreshFromDisk() {
+    TDBLevel* node = SelectedNode();
+    TDBLevel* folder = node != nullptr ? RereadTarget(*node) : &root_;
+    if (folder == nullptr) {
+        return;
+    }
+    RereadFolder(*folder);
+    // Expansion and marks live in the nodes that were kept. The selection is brought back as the node itself
+    // when it was kept: by names alone it could land on a copy of the same date.
+    const bool kept = node != nullptr && (node == folder || IsLoadedBelow(*folder, node));
+    Rebuild();
+    if (kept) {
+        SelectNode(node);
     }
 }
 

@@ -62,11 +62,16 @@ class TSelAnythingForm final : public QWidget, public archive::INodeEventSink, p
     QMenu* TreePopupMenu() const noexcept { return treePopupMenu_; }
     QAction* PopupMark() const noexcept { return popupMark_; }
     QAction* PopupClearMark() const noexcept { return popupClearMark_; }
+    QAction* PopupRefresh() const noexcept { return popupRefresh_; }
 
     // Rebuilds the whole tree from the root, keeping expansion and selection.
     void Rebuild();
     // Text and icon of the selected item again.
     void RefreshSelected();
+    // Reads the folder of the selected node (a station or machine itself, the machine of a measurement)
+    // from the disk again and rebuilds the tree: files added meanwhile appear, marks, expansion and the
+    // selection stay. F5 and the tree's pop-up menu run it.
+    void RefreshFromDisk();
     // A node changed: it went (its items go), it was renamed or its data changed.
     void NotifyNode(archive::TDBLevel& node, archive::NodeEvent event, std::string_view text);
     // Opens signal windows on the marked nodes, or on the selected node and its subtree.
@@ -119,6 +124,7 @@ class TSelAnythingForm final : public QWidget, public archive::INodeEventSink, p
     QMenu* treePopupMenu_ = nullptr;
     QAction* popupMark_ = nullptr;
     QAction* popupClearMark_ = nullptr;
+    QAction* popupRefresh_ = nullptr;
     std::vector<QAction*> commandActions_;
 
     std::vector<archive::MenuCommand> visible_;

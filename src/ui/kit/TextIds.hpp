@@ -157,7 +157,9 @@
     X(kFileNotFound, 21135) \
     X(kCannotWriteSettings, 21136) \
     X(kUnexpectedError, 21137) \
-    X(kCannotCopy, 21138)
+    X(kCannotCopy, 21138) \
+    /* browser */ \
+    X(kBrowserRefresh, 21160)
 // clang-format on
 
 namespace velmar::ui::text {

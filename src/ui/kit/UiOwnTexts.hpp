@@ -60,6 +60,8 @@ inline constexpr std::array kOwnTexts = {
     OwnText{text::kCannotWriteSettings, "Не удалось записать настройки в %s"},
     OwnText{text::kUnexpectedError, "Непредвиденная ошибка"},
     OwnText{text::kCannotCopy, "Не удалось скопировать в Буфер Обмена: %s"},
+    // browser
+    OwnText{text::kBrowserRefresh, "Обновить"},
 };
 
 static_assert(std::is_sorted(kOwnTexts.begin(), kOwnTexts.end(),

@@ -164,3 +164,52 @@ TEST(DemoArchive, WriteLeavesNoHiddenFiles) {
         EXPECT_GT(files, 10u) << run;
     }
 }
+
+// A record's RMS is the velocity RMS the caller's engine gives for the data as they read back, in mm/s; data
+// that do not convert (the tachometer's volts) keep 0 rather than their own RMS in their own unit, which the
+// caption would show as mm/s. Without an engine nothing can be computed and every record holds 0.
+TEST(DemoArchive, ChannelRms_isTheInjectedVelocityRmsOfTheStoredData) {
+    struct Call {
+        TDataHeader header;
+        std::vector<double> values;
+    };
+    std::vector<Call> calls;
+    DemoArchiveOptions options{5};
+    options.channelRms = [&calls](const TDataHeader& h, std::span<const double> v) -> std::optional<double> {
+        calls.push_back({h, {v.begin(), v.end()}});
+        if (h.Quantity == 16) {
+            return std::nullopt;
+        }
+        return 1000.0 + static_cast<double>(calls.size());
+    };
+    TempDir dir;
+    // The first measurement is enough.
+    GenerateDemoArchive(dir / "rms", options, [](double f) { return f < 0.01; });
+    GenerateDemoArchive(dir / "none", DemoArchiveOptions{5}, [](double f) { return f < 0.01; });
+
+    const auto files = Measurements(dir / "rms/_STAN001/_CEH001/_AGR001");
+    ASSERT_EQ(files.size(), 1u);
+    TZamerFile f = TZamerFile::OpenFile(files.front());
+    ASSERT_EQ(calls.size(), static_cast<std::size_t>(f.ChannelCount()));
+    for (int k = 1; k <= f.ChannelCount(); ++k) {
+        const Call& call = calls[static_cast<std::size_t>(k - 1)];
+        const TChannelRecord r = f.GetChannel(k);
+        SCOPED_TRACE("channel " + std::to_string(k));
+        EXPECT_EQ(call.header.Kind, r.kind);
+        EXPECT_EQ(call.header.Quantity, static_cast<std::int32_t>(r.quantity));
+        EXPECT_EQ(call.header.Count, static_cast<std::int32_t>(r.count));
+        const std::optional<std::vector<double>> stored = f.ReadChannelData(k);
+        ASSERT_TRUE(stored.has_value());
+        ASSERT_EQ(call.values.size(), stored->size());
+        EXPECT_TRUE(call.values == *stored) << "the values as they read back";
+        EXPECT_EQ(r.rms, r.quantity == 16 ? 0.0 : 1000.0 + k);
+    }
+
+    const auto plain = Measurements(dir / "none/_STAN001/_CEH001/_AGR001");
+    ASSERT_EQ(plain.size(), 1u);
+    TZamerFile g = TZamerFile::OpenFile(plain.front());
+    for (int k = 1; k <= g.ChannelCount(); ++k) {
+        EXPECT_EQ(g.GetChannel(k).rms, 0.0) << k;
+        EXPECT_GT(g.GetChannel(k).peak, 0.0) << k;
+    }
+}
