@@ -1,8 +1,10 @@
 #include "session/ProgramSession.hpp"
 
+#include <span>
 #include <system_error>
 #include <utility>
 
+#include "analysis/ChannelConversion.hpp"
 #include "archive/ArchiveSession.hpp"
 
 namespace velmar::session {
@@ -54,6 +56,13 @@ fs::path ProgramSession::ArchiveDirectory() const {
 bool ProgramSession::ArchiveMissing() const {
     std::error_code ec;
     return !fs::exists(ArchiveDirectory(), ec);
+}
+
+archive::DemoChannelRms ProgramSession::DemoChannelRms() const {
+    const bool calibration = program_.calibrationMode;
+    return [engine = engine_, calibration](const archive::TDataHeader& header, std::span<const double> values) {
+        return analysis::ChannelRms(*engine, header, values, calibration);
+    };
 }
 
 archive::TProgDBLevel& ProgramSession::OpenArchive() {

@@ -15,6 +15,7 @@
 #include "analysis/ArchiveAdapter.hpp"
 #include "analysis/engine/TransformEngine.hpp"
 #include "analysis/engine/TransformTable.hpp"
+#include "archive/demo/DemoArchive.hpp"
 #include "archive/kinds/plant/ProgDBLevel.hpp"
 #include "archive/node/ArchiveContext.hpp"
 #include "archive/node/NodePtr.hpp"
@@ -72,6 +73,9 @@ class ProgramSession {
     // The adapter the archive converts through unless another engine was given (its FFT window can be
     // changed here).
     analysis::ArchiveTransformEngine& ArchiveEngine() noexcept { return adapter_; }
+    // What a demo archive written for this program stores as each channel's RMS: the velocity RMS of the
+    // program's own conversions, as the signal window reads it back. Keeps the engine alive by itself.
+    archive::DemoChannelRms DemoChannelRms() const;
 
     // ---- the archive ----------------------------------------------------------------------------------
     // The directory OpenArchive opens: the one given, else MAIN.INI [Main] Path from the base directory.

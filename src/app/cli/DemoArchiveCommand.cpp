@@ -10,6 +10,7 @@
 #include "app/cli/Cli.hpp"
 #include "app/cli/Commands.hpp"
 #include "archive/demo/DemoArchive.hpp"
+#include "session/ProgramSession.hpp"
 
 namespace velmar::cli {
 
@@ -37,6 +38,10 @@ int RunDemoArchiveCommand(std::span<const std::string_view> args) {
         return kExitUsage;
     }
     try {
+        // Channel records carry the velocity RMS the program's own conversion table gives.
+        session::ProgramSessionOptions settings;
+        settings.baseDir = SettingsBase(std::nullopt);
+        options.channelRms = session::ProgramSession(std::move(settings)).DemoChannelRms();
         archive::GenerateDemoArchive(dir, options);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "velmar-cli demo-archive: %s\n", e.what());
