@@ -22,6 +22,7 @@
 #include "archive/node/DBLevel.hpp"
 #include "common/ProgramContext.hpp"
 #include "common/UiPort.hpp"
+#include "session/ProgramSession.hpp"
 #include "common/io/IniFile.hpp"
 #include "ui/browser/BrowserRegistration.hpp"
 #include "ui/editors/EditorRegistration.hpp"
@@ -37,7 +38,11 @@ inline const fs::path& DemoArchiveTemplate() {
     static velmar::test::TempDir dir;
     static const fs::path archive = [] {
         const fs::path path = dir / "Archive";
-        archive::GenerateDemoArchive(path, archive::DemoArchiveOptions{});
+        // Channel records carry the velocity RMS of the shipped conversions, as the program writes them.
+        common::SeedBaseDirectory(dir / "home", fs::path(VELMAR_SOURCE_DIR) / "resources");
+        archive::DemoArchiveOptions options;
+        options.channelRms = session::ProgramSession({.baseDir = dir / "home"}).DemoChannelRms();
+        archive::GenerateDemoArchive(path, options);
         return path;
     }();
     return archive;
