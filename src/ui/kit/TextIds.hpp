@@ -157,7 +157,13 @@
     X(kFileNotFound, 21135) \
     X(kCannotWriteSettings, 21136) \
     X(kUnexpectedError, 21137) \
-    X(kCannotCopy, 21138)
+    X(kCannotCopy, 21138) \
+    /* frame fixes */ \
+    X(kArchiveNotFound, 21300) \
+    X(kChooseArchiveFolder, 21301) \
+    X(kNotBuiltYet, 21302) \
+    X(kCommandLineHelp, 21303) \
+    X(kArchivePathNotStorable, 21304)
 // clang-format on
 
 namespace velmar::ui::text {
