@@ -11,6 +11,8 @@
 #include <QLocale>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QTimer>
@@ -239,6 +241,13 @@ bool ShowSignalView(TMainFormAxs& window, TDBLevel& measurement, const std::stri
     if (sub == nullptr) {
         return false;
     }
+    if (view == "menu") {
+        // The window's own system menu, in a window small enough to leave room for it.
+        sub->resize(620, 420);
+        sub->show();
+        sub->showSystemMenu();
+        return true;
+    }
     sub->showMaximized();
     auto* signal = dynamic_cast<ISignalWindow*>(sub->widget());
     if (view == "spectrum" || envelope) {
@@ -355,7 +364,14 @@ int RunProgram(int argc, char** argv, const FrameRegistry& registry) {
                 std::printf("nothing to show for %s\n", view.c_str());
             }
             QTimer::singleShot(400, window.get(), [&window, file] {
-                const bool saved = window->grab().save(QStr(file.string()), "PNG");
+                QPixmap picture = window->grab();
+                // An open pop-up menu is a window of its own: it is drawn where it stands.
+                if (QWidget* popup = QApplication::activePopupWidget()) {
+                    QPainter painter(&picture);
+                    painter.drawPixmap(window->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))),
+                                       popup->grab());
+                }
+                const bool saved = picture.save(QStr(file.string()), "PNG");
                 std::printf("%s %s\n", saved ? "saved" : "could not save", file.string().c_str());
                 window->CloseWithoutAsking();
             });

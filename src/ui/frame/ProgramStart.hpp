@@ -32,7 +32,7 @@ struct StartOptions {
     std::optional<std::filesystem::path> screenshot;
     // With a screenshot: a signal window on the newest measurement, maximised, showing "signal", "spectrum"
     // (velocity, harmonic markers on), "envelope" (envelope spectrum), "tiled" (all its channels) or
-    // "cascade" (all its channels, cascaded).
+    // "cascade" (all its channels, cascaded), "menu" (a signal window with its system menu open).
     std::string screenshotView;
 };
 
