@@ -25,6 +25,9 @@ void TMainFormAxs::BuildMenus() {
     newestFirstAction_->setCheckable(true);
     connect(newestFirstAction_, &QAction::triggered, this,
             [this](bool on) { SetNewestMeasurementsFirst(on); });
+    archiveFolderAction_ =
+        file->addAction(Text(text::kChooseArchiveFolder), this, [this] { ChooseArchiveFolder(); });
+    archiveFolderAction_->setObjectName(QStringLiteral("ArchiveFolder"));
     file->addSeparator();
     exitAction_ = file->addAction(Text(text::kExit), this, [this] { close(); });
 
@@ -43,8 +46,8 @@ void TMainFormAxs::BuildMenus() {
 
     QMenu* help = menuBar()->addMenu(Text(text::kHelpMenu));
     help->setObjectName(QStringLiteral("HelpMenu"));
-    help->addAction(Text(text::kHelpContents), this, [this] { OpenHelp(false); });
-    help->addAction(Text(text::kHelpSearch), this, [this] { OpenHelp(true); });
+    helpContentsAction_ = help->addAction(Text(text::kHelpContents), this, [this] { OpenHelp(false); });
+    helpSearchAction_ = help->addAction(Text(text::kHelpSearch), this, [this] { OpenHelp(true); });
     help->addSeparator();
     help->addAction(Text(text::kAbout), this, [this] { ShowAboutBox(); });
 }
@@ -60,8 +63,16 @@ void TMainFormAxs::BuildFramePopup() {
     popupControl_ = framePopup_->addAction(Text(text::kControlWindow), this,
                                            [this] { OnFrameAction(FrameButton::ShowControl, false); });
     framePopup_->addSeparator();
-    framePopup_->addAction(Text(text::kPopupHelpContents), this, [this] { OpenHelp(false); });
-    framePopup_->addAction(Text(text::kHelpOnHelp), this, [this] { OpenHelp(false); });
+    popupHelpContents_ =
+        framePopup_->addAction(Text(text::kPopupHelpContents), this, [this] { OpenHelp(false); });
+    popupHelpOnHelp_ = framePopup_->addAction(Text(text::kHelpOnHelp), this, [this] { OpenHelp(false); });
+    for (QAction* action : {helpContentsAction_, helpSearchAction_, popupHelpContents_, popupHelpOnHelp_}) {
+        action->setEnabled(helpBuilt_);
+        if (!helpBuilt_) {
+            action->setToolTip(
+                QStr(UiFormat(text::kNotBuiltYet, {action->text().remove(QLatin1Char('&')).toStdString()})));
+        }
+    }
     framePopup_->addSeparator();
     framePopup_->addAction(Text(text::kPopupExit), this, [this] { close(); });
     mdi_->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -70,6 +70,8 @@ inline constexpr std::string_view kPrint = "Print";
 inline constexpr std::string_view kSoundSettings = "SoundSettings";
 inline constexpr std::string_view kShowControl = "ShowControl";
 inline constexpr std::string_view kShowHarmonics = "ShowHarmonics";
+// Registered by the sound family; until then Play and Stop stay disabled.
+inline constexpr std::string_view kPlayback = "Playback";
 }  // namespace frame_action
 
 class FrameRegistry {

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPainter>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -49,6 +50,25 @@ QColor StripColour(FrameButton button) {
             return {};
     }
 }
+
+// A strip of one colour. It paints itself: a frame filled through its palette came out in the tool bar's
+// grey, whatever colour the palette held.
+class ColourStrip final : public QWidget {
+  public:
+    ColourStrip(QColor colour, QWidget* parent) : QWidget(parent), colour_(colour) {
+        setFixedSize(30, 5);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), colour_);
+    }
+
+  private:
+    QColor colour_;
+};
 
 constexpr std::array<FrameButton, 3> kDisplayModeButtons = {FrameButton::Alone, FrameButton::Avg,
                                                             FrameButton::UpDown};
@@ -129,12 +149,9 @@ void FrameToolbar::BuildBar(QMainWindow& window, IconStore& icons) {
             stack->setSpacing(1);
             button->setParent(holder);
             stack->addWidget(button, 0, Qt::AlignHCenter);
-            auto* bar5 = new QFrame(holder);
-            bar5->setFixedSize(30, 5);
-            bar5->setAutoFillBackground(true);
-            QPalette palette = bar5->palette();
-            palette.setColor(QPalette::Window, strip);
-            bar5->setPalette(palette);
+            auto* bar5 = new ColourStrip(strip, holder);
+            bar5->setObjectName(QString::fromLatin1(info.objectName) + QStringLiteral("Strip"));
+            strips_[static_cast<std::size_t>(info.id)] = bar5;
             stack->addWidget(bar5, 0, Qt::AlignHCenter);
             placed = holder;
         }
@@ -201,6 +218,12 @@ bool FrameToolbar::SettleDisplayModes(SignalCommand clicked) {
         ShowChecked(kDisplayModeButtons[i], down[i]);
     }
     return down[index];
+}
+
+void FrameToolbar::MarkNotBuilt(FrameButton button, bool notBuilt) {
+    const FrameButtonInfo& info = InfoOf(button);
+    const QString hint = Text(info.hintId) + QString::fromLatin1(info.keySuffix);
+    Action(button)->setToolTip(notBuilt ? QStr(UiFormat(text::kNotBuiltYet, {hint.toStdString()})) : hint);
 }
 
 void FrameToolbar::ShowChecked(FrameButton button, bool on) {

@@ -14,6 +14,7 @@
 class QAction;
 class QMainWindow;
 class QToolButton;
+class QWidget;
 
 namespace velmar::ui {
 
@@ -39,6 +40,10 @@ class FrameToolbar {
     // state after the rule.
     bool SettleDisplayModes(SignalCommand clicked);
     void ShowChecked(FrameButton button, bool on);
+    // A button whose feature is not built yet: its hint says so (it is kept disabled by the caller).
+    void MarkNotBuilt(FrameButton button, bool notBuilt);
+    // The colour strip under a display-mode button; none for the other buttons.
+    QWidget* Strip(FrameButton button) const { return strips_[static_cast<std::size_t>(button)]; }
 
     // The button a key of the frame or of a signal window stands for; none for other keys (the numeric
     // pad's keys only with the pad's modifier).
@@ -50,6 +55,7 @@ class FrameToolbar {
 
     std::array<QAction*, kFrameButtonCount> actions_{};
     std::array<QToolButton*, kFrameButtonCount> toolButtons_{};
+    std::array<QWidget*, kFrameButtonCount> strips_{};
 };
 
 }  // namespace velmar::ui

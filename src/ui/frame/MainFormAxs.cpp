@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,12 +18,14 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QUrl>
 
 #include "archive/kinds/plant/ProgDBLevel.hpp"
 #include "common/ProgramContext.hpp"
 #include "common/UiPort.hpp"
+#include "common/codec/Codepage.hpp"
 #include "common/io/Paths.hpp"
 #include "session/ProgramSession.hpp"
 #include "ui/frame/AboutBox.hpp"
@@ -41,6 +44,27 @@ using archive::TDBLevel;
 namespace {
 
 constexpr int kStatusPanelHeight = 24;
+
+// The characters of a UTF-8 text that Windows-1251 cannot hold, each once, in order of appearance.
+std::string Cp1251Unencodable(const std::string& text) {
+    std::string refused;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80    ? 1
+                                   : lead >= 0xF0 ? 4
+                                   : lead >= 0xE0 ? 3
+                                   : lead >= 0xC0 ? 2
+                                                  : 1;
+        const std::string character = text.substr(i, length);
+        bool lossy = false;
+        common::Utf8ToCp1251(character, &lossy);
+        if (lossy && refused.find(character) == std::string::npos) {
+            refused += character;
+        }
+        i += length;
+    }
+    return refused;
+}
 
 }  // namespace
 
@@ -79,12 +103,20 @@ TMainFormAxs::TMainFormAxs(MainFormSetup setup)
     }
 
     try {
+        std::error_code ec;
         mdi_ = new QMdiArea(this);
         mdi_->setObjectName(QStringLiteral("MdiArea"));
         mdi_->setBackground(QColor(0x8a, 0x98, 0xa8));
         setCentralWidget(mdi_);
         toolbar_ = std::make_unique<FrameToolbar>(
             *this, *icons_, [this](FrameButton button, bool checked) { OnFrameAction(button, checked); });
+        // What is not built yet stays disabled and says so, instead of a button that does nothing.
+        helpBuilt_ = std::filesystem::exists(HelpFile(), ec);
+        playbackBuilt_ = registry_.HasFrameAction(frame_action::kPlayback);
+        toolbar_->MarkNotBuilt(FrameButton::Help, !helpBuilt_);
+        toolbar_->MarkNotBuilt(FrameButton::Search, !helpBuilt_);
+        toolbar_->MarkNotBuilt(FrameButton::PlaySound, !playbackBuilt_);
+        toolbar_->MarkNotBuilt(FrameButton::StopSound, !playbackBuilt_);
         BuildShortcuts();
         signalWindows_ = std::make_unique<SignalWindowSet>(*mdi_, *this, *icons_, registry_.SignalWindows(),
                                                            [this] { UpdateToolbar(); });
@@ -95,13 +127,7 @@ TMainFormAxs::TMainFormAxs(MainFormSetup setup)
         statusBar()->addWidget(stantionPanel_, 1);
         statusBar()->setFixedHeight(kStatusPanelHeight);
 
-        archive::TProgDBLevel& root = session_->OpenArchive();
-        root.SetOwnerWindow(this);
-        IconStore* icons = icons_.get();
-        root.SetIconLoader([icons](const std::string& name) { return icons->HandleOf(name); });
         dialogs_ = std::make_unique<RegistryArchiveDialogs>(registry_, *this);
-        root.SetDialogs(dialogs_.get());
-
         menuManager_.ReadSwitches(mainIni_);
 
         if (!session_->TableFile().found) {
@@ -113,10 +139,10 @@ TMainFormAxs::TMainFormAxs(MainFormSetup setup)
         settings_ = ReadFrameSettings(mainIni_);
         session_->Program().view = settings_.view;
         newestFirstAction_->setChecked(settings_.newestMeasurementsFirst);
-        setWindowTitle(QStr(root.GetName()));
+        setWindowTitle(QStringLiteral("Velmar"));
         session_->Program().calibrationMode = common::IsCalibrationArgument(setup_.arguments);
 
-        BuildBrowser();
+        OpenArchiveAndBrowser();
         RestorePlacement();
         connect(mdi_, &QMdiArea::subWindowActivated, this,
                 [this](QMdiSubWindow* window) { OnSubWindowActivated(window); });
@@ -166,6 +192,10 @@ common::ProgramContext& TMainFormAxs::Program() {
     return session_->Program();
 }
 
+bool TMainFormAxs::HasArchive() const noexcept {
+    return session_ && session_->HasArchive();
+}
+
 archive::TProgDBLevel& TMainFormAxs::ArchiveRoot() {
     return session_->Root();
 }
@@ -208,6 +238,95 @@ void TMainFormAxs::BuildBrowser() {
     browserSub_->resize(520, 600);
     browserSub_->show();
     browser_->Rebuild();
+}
+
+bool TMainFormAxs::OpenArchiveAndBrowser() {
+    const std::filesystem::path directory = session_->ArchiveDirectory();
+    std::error_code ec;
+    // Only an existing folder is opened: a missing one may be a disk not mounted yet, and whatever were
+    // made in its place would hide the real archive once the disk is back.
+    if (!std::filesystem::is_directory(directory, ec)) {
+        if (splash_) {
+            splash_->close();
+        }
+        ui_->MessageDialog(UiFormat(text::kArchiveNotFound, {directory.string()}),
+                           common::DialogType::Warning, common::kButtonOk);
+        return false;
+    }
+    try {
+        archive::TProgDBLevel& root = session_->OpenArchive();
+        root.SetOwnerWindow(this);
+        IconStore* icons = icons_.get();
+        root.SetIconLoader([icons](const std::string& name) { return icons->HandleOf(name); });
+        root.SetDialogs(dialogs_.get());
+        setWindowTitle(QStr(root.GetName()));
+    } catch (const std::exception& error) {
+        session_->CloseArchive();
+        if (splash_) {
+            splash_->close();
+        }
+        ui_->MessageDialog(UiFormat(text::kCannotOpenArchive, {directory.string(), error.what()}),
+                           common::DialogType::Error, common::kButtonOk);
+        return false;
+    }
+    BuildBrowser();
+    return true;
+}
+
+void TMainFormAxs::CloseArchiveAndBrowser() {
+    if (!HasArchive()) {
+        return;
+    }
+    HoldUpdates();
+    for (QMdiSubWindow* window : SignalSubWindows()) {
+        delete window;
+    }
+    signalWindows_->SetBrowserWindow(nullptr);
+    delete browserSub_;
+    browserSub_ = nullptr;
+    browser_ = nullptr;
+    placedBrowser_ = false;
+    session_->Root().SetDialogs(nullptr);
+    session_->Root().SetIconLoader({});
+    session_->Context().browser = nullptr;
+    session_->CloseArchive();
+    setWindowTitle(QStringLiteral("Velmar"));
+    ReleaseUpdates();
+}
+
+void TMainFormAxs::ChooseArchiveFolder() {
+    const QString chosen = QFileDialog::getExistingDirectory(
+        this, Text(text::kChooseArchiveFolder).remove(QStringLiteral("...")),
+        QStr(session_->ArchiveDirectory().parent_path().string()));
+    if (!chosen.isEmpty()) {
+        OpenArchiveFolder(std::filesystem::path(chosen.toStdString()));
+    }
+}
+
+bool TMainFormAxs::OpenArchiveFolder(const std::filesystem::path& directory) {
+    const std::string text = std::filesystem::absolute(directory).lexically_normal().string();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(directory, ec)) {
+        ui_->MessageDialog(UiFormat(text::kArchiveNotFound, {text}), common::DialogType::Warning,
+                           common::kButtonOk);
+        return false;
+    }
+    // MAIN.INI is Windows-1251: a path it cannot hold would be stored with "?" and name another folder.
+    if (const std::string refused = Cp1251Unencodable(text); !refused.empty()) {
+        ui_->MessageDialog(UiFormat(text::kArchivePathNotStorable, {text, refused}),
+                           common::DialogType::Error, common::kButtonOk);
+        return false;
+    }
+    if (!UpdateMainIni([&text](common::IniFile& ini) { ini.WriteString("Main", "Path", text); })) {
+        return false;
+    }
+    CloseArchiveAndBrowser();
+    const bool opened = OpenArchiveAndBrowser();
+    if (opened && isVisible()) {
+        PlaceBrowser();
+    }
+    UpdateToolbar();
+    return opened;
 }
 
 void TMainFormAxs::RestorePlacement() {
@@ -267,6 +386,10 @@ void TMainFormAxs::ShowAsPlaced() {
 
 void TMainFormAxs::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    PlaceBrowser();
+}
+
+void TMainFormAxs::PlaceBrowser() {
     if (!placedBrowser_ && browserSub_ != nullptr) {
         placedBrowser_ = true;
         const QSize area = mdi_->viewport()->size();
@@ -378,23 +501,27 @@ void TMainFormAxs::Arrange(bool tile) {
     HoldColumns();
     // Minimising the browser may activate another window: the one to bring forward is chosen now.
     const QPointer<QMdiSubWindow> last = lastActive_;
-    const bool browserMinimized = browserSub_->isMinimized();
-    const bool browserMaximized = browserSub_->isMaximized();
+    QMdiSubWindow* browser = browserSub_;
+    const bool browserMinimized = browser != nullptr && browser->isMinimized();
+    const bool browserMaximized = browser != nullptr && browser->isMaximized();
     // The arrangement leaves a minimised window out: the browser keeps its own place.
-    if (!browserMinimized) {
-        browserSub_->showMinimized();
+    if (browser != nullptr && !browserMinimized) {
+        browser->showMinimized();
     }
     if (tile) {
         mdi_->tileSubWindows();
     } else {
-        mdi_->cascadeSubWindows();
+        signalWindows_->Cascade(mdi_->viewport()->size(),
+                                mdi_->style()->pixelMetric(QStyle::PM_TitleBarHeight));
     }
-    if (browserMaximized) {
-        browserSub_->showMaximized();
-    } else if (!browserMinimized) {
-        browserSub_->showNormal();
+    if (browser != nullptr) {
+        if (browserMaximized) {
+            browser->showMaximized();
+        } else if (!browserMinimized) {
+            browser->showNormal();
+        }
+        browser->lower();
     }
-    browserSub_->lower();
     if (last && !last->isHidden()) {
         mdi_->setActiveSubWindow(last);
         last->raise();
@@ -450,6 +577,9 @@ void TMainFormAxs::CloseAllSignalWindowsNow() {
 }
 
 void TMainFormAxs::ShowBrowser() {
+    if (browserSub_ == nullptr) {
+        return;
+    }
     browserSub_->show();
     browserSub_->showNormal();
     mdi_->setActiveSubWindow(browserSub_);
@@ -483,6 +613,12 @@ void TMainFormAxs::UpdateToolbar() {
                 return registry_.HasFrameAction(frame_action::kShowControl);
             case FrameButton::GarmDialog:
                 return registry_.HasFrameAction(frame_action::kShowHarmonics);
+            case FrameButton::Help:
+            case FrameButton::Search:
+                return helpBuilt_;
+            case FrameButton::PlaySound:
+            case FrameButton::StopSound:
+                return playbackBuilt_;
             default:
                 return true;
         }
@@ -733,9 +869,13 @@ std::pair<double, double> TMainFormAxs::ActiveTimeRange() const {
 // ---- Help and about
 // ---------------------------------------------------------------------------------------------
 
-void TMainFormAxs::OpenHelp(bool search) {
+std::filesystem::path TMainFormAxs::HelpFile() {
     const std::filesystem::path exeDir = QCoreApplication::applicationDirPath().toStdString();
-    const std::filesystem::path help = common::ResourceDirectory(exeDir) / "help" / "index.html";
+    return common::ResourceDirectory(exeDir) / "help" / "index.html";
+}
+
+void TMainFormAxs::OpenHelp(bool search) {
+    const std::filesystem::path help = HelpFile();
     std::error_code ec;
     if (!std::filesystem::exists(help, ec)) {
         ui_->MessageDialog(UiFormat(text::kHelpMissing, {help.string()}), common::DialogType::Information,

@@ -73,9 +73,10 @@ class TMainFormAxs final : public QMainWindow, public IBrowserHost, public ISign
     static constexpr int kMinimumHeight = 400;
     static constexpr const char* kPlacementSection = "MainFormAxs";
 
-    // Runs the start-up: MAIN.INI, the splash window, the texts, the archive, the command switches, the
-    // transform table, the settings, then the browser. Throws (EFailOpenFile, std::runtime_error) when the
-    // archive cannot be opened.
+    // Runs the start-up: MAIN.INI, the splash window, the texts, the command switches, the transform table,
+    // the settings, then the archive and the browser. An archive folder that is not there (an unmounted disk,
+    // a Path naming a file) or cannot be read is reported with its path and the frame runs without an
+    // archive, so that the user can choose another folder; nothing is created in its place.
     explicit TMainFormAxs(MainFormSetup setup);
     ~TMainFormAxs() override;
 
@@ -86,6 +87,8 @@ class TMainFormAxs final : public QMainWindow, public IBrowserHost, public ISign
 
     // ---- What the frame holds for everybody ------------------------------------------------------------
     common::ProgramContext& Program();
+    bool HasArchive() const noexcept;
+    // Valid while HasArchive().
     archive::TProgDBLevel& ArchiveRoot() override;
     const common::IniFile& MainIni() const noexcept { return mainIni_; }
     // Re-reads MAIN.INI, applies the change and writes it at once; the held copy follows. False (and the
@@ -125,6 +128,12 @@ class TMainFormAxs final : public QMainWindow, public IBrowserHost, public ISign
     void CloseAllSignalWindows();
     void CloseAllSignalWindowsNow();
     void ShowBrowser();
+    // Asks for a folder and opens the archive there (OpenArchiveFolder).
+    void ChooseArchiveFolder();
+    // Makes MAIN.INI [Main] Path name the folder and opens the archive there in place of the open one.
+    // False, with the user told and MAIN.INI unchanged, when the folder is not there or its path cannot be
+    // written in the INI file's code page.
+    bool OpenArchiveFolder(const std::filesystem::path& directory);
 
     // ---- Commands ---------------------------------------------------------------------------------------
     void SetLinkMode(int mode);
@@ -158,6 +167,8 @@ class TMainFormAxs final : public QMainWindow, public IBrowserHost, public ISign
 
     // The help in the desktop browser.
     void OpenHelp(bool search) override;
+    // Where the help is looked for; while it is not there, Help and Search are disabled.
+    static std::filesystem::path HelpFile();
 
   signals:
     void StartupFinished();
@@ -181,7 +192,13 @@ class TMainFormAxs final : public QMainWindow, public IBrowserHost, public ISign
     void BuildMenus();
     void BuildFramePopup();
     void BuildBrowser();
+    // The archive MAIN.INI names and the browser on it; false (the user told) when there is none to open.
+    bool OpenArchiveAndBrowser();
+    // Closes the signal windows, the browser and the archive, for another archive to come.
+    void CloseArchiveAndBrowser();
     void RestorePlacement();
+    // Gives the browser the left part of the area the first time the frame is shown with it.
+    void PlaceBrowser();
     void SavePlacement();
     void OnFrameAction(FrameButton button, bool checked);
     // The registered action of that name, when there is one.
@@ -212,6 +229,7 @@ class TMainFormAxs final : public QMainWindow, public IBrowserHost, public ISign
     std::unique_ptr<FrameToolbar> toolbar_;
     std::unique_ptr<SignalWindowSet> signalWindows_;
     QAction* amplitudeAction_ = nullptr;
+    QAction* archiveFolderAction_ = nullptr;
     QAction* printMenuAction_ = nullptr;
     QAction* soundSettingsAction_ = nullptr;
     QAction* newestFirstAction_ = nullptr;
@@ -236,6 +254,12 @@ class TMainFormAxs final : public QMainWindow, public IBrowserHost, public ISign
     bool closeWithoutAsking_ = false;
     bool placedBrowser_ = false;
     bool closeAllPending_ = false;
+    bool helpBuilt_ = false;
+    bool playbackBuilt_ = false;
+    QAction* helpContentsAction_ = nullptr;
+    QAction* helpSearchAction_ = nullptr;
+    QAction* popupHelpContents_ = nullptr;
+    QAction* popupHelpOnHelp_ = nullptr;
 };
 
 }  // namespace velmar::ui

@@ -4,14 +4,19 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include <QElapsedTimer>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QTimer>
+#include <QTranslator>
 #include <QTreeWidget>
 
 #include "archive/demo/DemoArchive.hpp"
@@ -19,6 +24,7 @@
 #include "archive/node/Commands.hpp"
 #include "common/ProgramContext.hpp"
 #include "common/Vocabulary.hpp"
+#include "common/codec/Codepage.hpp"
 #include "session/ProgramSession.hpp"
 #include "ui/browser/SelAnythingForm.hpp"
 #include "ui/frame/MainFormAxs.hpp"
@@ -90,7 +96,9 @@ TDBLevel* FirstShownChild(TDBLevel& node, int level) {
 StartOptions ParseStartOptions(const std::vector<std::string>& arguments) {
     StartOptions options;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == "--startup-time") {
+        if (arguments[i] == "--help" || arguments[i] == "-h") {
+            options.help = true;
+        } else if (arguments[i] == "--startup-time") {
             options.measureStartup = true;
         } else if (arguments[i] == "--screenshot" && i + 1 < arguments.size()) {
             options.screenshot = fs::path(arguments[++i]);
@@ -103,8 +111,18 @@ StartOptions ParseStartOptions(const std::vector<std::string>& arguments) {
     return options;
 }
 
-bool EnsureArchive(const session::ProgramSession& program, QWidget* parent) {
-    if (!program.ArchiveMissing()) {
+std::string CommandLineHelp() {
+    return UiText(text::kCommandLineHelp);
+}
+
+bool IsFirstStart(const std::vector<fs::path>& seeded) {
+    return std::any_of(seeded.begin(), seeded.end(), [](const fs::path& file) {
+        return common::UpperCase(file.filename().string()) == "MAIN.INI";
+    });
+}
+
+bool EnsureArchive(const session::ProgramSession& program, bool firstStart, QWidget* parent) {
+    if (!firstStart || !program.ArchiveMissing()) {
         return false;
     }
     const fs::path archive = program.ArchiveDirectory();
@@ -115,6 +133,7 @@ bool EnsureArchive(const session::ProgramSession& program, QWidget* parent) {
     progress.setValue(0);
     archive::DemoArchiveOptions options;
     options.slotSection = FirstActiveSection(program.Program());
+    options.channelRms = program.DemoChannelRms();
     archive::GenerateDemoArchive(archive, options, [&progress](double fraction) {
         const double clamped = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
         progress.setValue(static_cast<int>(std::lround(clamped * 1000)));
@@ -124,7 +143,20 @@ bool EnsureArchive(const session::ProgramSession& program, QWidget* parent) {
     return true;
 }
 
+QTranslator* LoadQtTranslations() {
+    auto translator = std::make_unique<QTranslator>(QCoreApplication::instance());
+    if (!translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
+                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(translator.get())) {
+        return nullptr;
+    }
+    return translator.release();
+}
+
 TDBLevel* ShowArchiveTour(TMainFormAxs& window) {
+    if (!window.HasArchive()) {
+        return nullptr;
+    }
     TSelAnythingForm* browser = window.Browser();
     TDBLevel& root = window.ArchiveRoot();
     TDBLevel* machine = nullptr;
@@ -177,10 +209,13 @@ TDBLevel* ShowArchiveTour(TMainFormAxs& window) {
 }
 
 bool ShowSignalView(TMainFormAxs& window, TDBLevel& measurement, const std::string& view) {
-    if (view == "tiled") {
+    if (view == "tiled" || view == "cascade") {
         // Every channel of the measurement, as "Просмотр сигналов" opens them.
         window.Browser()->SelectNode(&measurement);
         window.Browser()->RunCommand(archive::kCommandViewSignals);
+        if (view == "cascade") {
+            window.Cascade();
+        }
         return !window.SignalSubWindows().empty();
     }
     const bool envelope = view == "envelope";
@@ -207,6 +242,13 @@ bool ShowSignalView(TMainFormAxs& window, TDBLevel& measurement, const std::stri
     if (sub == nullptr) {
         return false;
     }
+    if (view == "menu") {
+        // The window's own system menu, in a window small enough to leave room for it.
+        sub->resize(620, 420);
+        sub->show();
+        sub->showSystemMenu();
+        return true;
+    }
     sub->showMaximized();
     auto* signal = dynamic_cast<ISignalWindow*>(sub->widget());
     if (view == "spectrum" || envelope) {
@@ -228,26 +270,37 @@ bool ShowSignalView(TMainFormAxs& window, TDBLevel& measurement, const std::stri
 int RunProgram(int argc, char** argv, const FrameRegistry& registry) {
     QElapsedTimer clock;
     clock.start();
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments.emplace_back(argv[i]);
+    }
+    const StartOptions options = ParseStartOptions(arguments);
+    if (options.help) {
+        // Before the application object: a question about the options needs no display and leaves no trace.
+        std::fputs(CommandLineHelp().c_str(), stdout);
+        std::fflush(stdout);
+        return 0;
+    }
     VelmarApplication app(argc, argv);
     // Machine text never follows the user's locale; Qt has just set it from the environment.
     std::setlocale(LC_NUMERIC, "C");
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     QApplication::setApplicationName(QStringLiteral("Velmar"));
     QApplication::setApplicationDisplayName(QStringLiteral("Velmar"));
-
-    std::vector<std::string> arguments;
-    for (int i = 1; i < argc; ++i) {
-        arguments.emplace_back(argv[i]);
+    // Without them Qt's own menus and buttons are in English; the program works either way.
+    if (LoadQtTranslations() == nullptr) {
+        std::fprintf(stderr, "velmar: Qt's Russian translations not found in %s\n",
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath).toLocal8Bit().constData());
     }
-    const StartOptions options = ParseStartOptions(arguments);
     const fs::path exeDir = QCoreApplication::applicationDirPath().toStdString();
 
     fs::path baseDir;
+    bool firstStart = false;
     // The settings alone: the archive may not be there yet, and the window opens its own.
     std::unique_ptr<session::ProgramSession> program;
     try {
         baseDir = common::ChooseBaseDirectory(arguments, exeDir).baseDir;
-        common::SeedBaseDirectory(baseDir, common::ResourceDirectory(exeDir));
+        firstStart = IsFirstStart(common::SeedBaseDirectory(baseDir, common::ResourceDirectory(exeDir)));
         session::ProgramSessionOptions settings;
         settings.baseDir = baseDir;
         program = std::make_unique<session::ProgramSession>(std::move(settings));
@@ -264,7 +317,7 @@ int RunProgram(int argc, char** argv, const FrameRegistry& registry) {
     }
 
     try {
-        EnsureArchive(*program, nullptr);
+        EnsureArchive(*program, firstStart, nullptr);
     } catch (const std::exception& error) {
         QMessageBox::warning(nullptr, QStringLiteral("Velmar"),
                              QStr(UiFormat(text::kDemoArchiveFailed, {error.what()})));
@@ -293,7 +346,12 @@ int RunProgram(int argc, char** argv, const FrameRegistry& registry) {
     });
 
     if (options.measureStartup) {
-        new FirstPaintClock(window->Browser()->TreeView(), clock, *window);
+        if (window->Browser() != nullptr) {
+            new FirstPaintClock(window->Browser()->TreeView(), clock, *window);
+        } else {
+            std::printf("startup: no archive to show\n");
+            QTimer::singleShot(0, window.get(), [&window] { window->CloseWithoutAsking(); });
+        }
     }
     if (options.screenshot) {
         window->setWindowState(Qt::WindowNoState);
@@ -307,7 +365,14 @@ int RunProgram(int argc, char** argv, const FrameRegistry& registry) {
                 std::printf("nothing to show for %s\n", view.c_str());
             }
             QTimer::singleShot(400, window.get(), [&window, file] {
-                const bool saved = window->grab().save(QStr(file.string()), "PNG");
+                QPixmap picture = window->grab();
+                // An open pop-up menu is a window of its own: it is drawn where it stands.
+                if (QWidget* popup = QApplication::activePopupWidget()) {
+                    QPainter painter(&picture);
+                    painter.drawPixmap(window->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))),
+                                       popup->grab());
+                }
+                const bool saved = picture.save(QStr(file.string()), "PNG");
                 std::printf("%s %s\n", saved ? "saved" : "could not save", file.string().c_str());
                 window->CloseWithoutAsking();
             });

@@ -1,5 +1,7 @@
 #include "ui/frame/SignalWindowSet.hpp"
 
+#include <algorithm>
+
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
@@ -14,6 +16,25 @@ namespace {
 constexpr int kCloseAllPasses = 3;
 
 }  // namespace
+
+std::vector<QRect> CascadeGeometry(QSize area, int count, int step) {
+    std::vector<QRect> places;
+    if (count <= 0 || area.isEmpty()) {
+        return places;
+    }
+    step = std::max(step, 1);
+    const auto side = [count, step](int length) {
+        return std::clamp(length - (count - 1) * step, length * 2 / 3, length);
+    };
+    const int width = side(area.width());
+    const int height = side(area.height());
+    const int run = 1 + std::min((area.width() - width) / step, (area.height() - height) / step);
+    for (int i = 0; i < count; ++i) {
+        const int offset = (i % run) * step;
+        places.emplace_back(offset, offset, width, height);
+    }
+    return places;
+}
 
 SignalWindowSet::SignalWindowSet(QMdiArea& area, ISignalWindowHost& host, IconStore& icons,
                                  SignalWindowFactory factory, std::function<void()> changed)
@@ -160,6 +181,27 @@ void SignalWindowSet::ApplyToAll(const archive::TransformParams& params) {
         } catch (const std::exception&) {
             // One window that cannot show the record does not stop the others.
         }
+    }
+}
+
+void SignalWindowSet::Cascade(QSize area, int step) {
+    std::vector<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* window : SubWindows()) {
+        if (!window->isMinimized()) {
+            windows.push_back(window);
+        }
+    }
+    QMdiSubWindow* active = ActiveSubWindow();
+    const std::vector<QRect> places = CascadeGeometry(area, static_cast<int>(windows.size()), step);
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        if (windows[i]->isMaximized()) {
+            windows[i]->showNormal();
+        }
+        windows[i]->setGeometry(places[i]);
+        windows[i]->raise();
+    }
+    if (active != nullptr && !active->isMinimized()) {
+        active->raise();
     }
 }
 

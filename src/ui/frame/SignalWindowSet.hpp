@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QPointer>
+#include <QRect>
 
 #include "ui/signal/SignalWindow.hpp"
 
@@ -16,6 +17,12 @@ class QMdiSubWindow;
 namespace velmar::ui {
 
 class IconStore;
+
+// Places of `count` cascaded windows in an area: each window keeps most of the area (at least two thirds
+// of each side), the next one a title bar lower and to the right, starting again at the corner when the
+// next step would leave the area. Qt's own cascade sizes windows by their size hints, which a plot does not
+// have, and shrinks them to a title bar.
+std::vector<QRect> CascadeGeometry(QSize area, int count, int step);
 
 class SignalWindowSet {
   public:
@@ -46,6 +53,9 @@ class SignalWindowSet {
     void ShiftViews(ISignalWindow& window, double shift);
     // Every window takes its own copy of the transform record.
     void ApplyToAll(const archive::TransformParams& params);
+    // Cascades the windows that are not minimised over an area of that size, `step` apart (CascadeGeometry),
+    // the active one on top.
+    void Cascade(QSize area, int step);
     // Asks every window to close, a few times at most for windows that refuse.
     void CloseAll();
 

@@ -159,7 +159,13 @@
     X(kUnexpectedError, 21137) \
     X(kCannotCopy, 21138) \
     /* browser */ \
-    X(kBrowserRefresh, 21160)
+    X(kBrowserRefresh, 21160) \
+    /* frame fixes */ \
+    X(kArchiveNotFound, 21300) \
+    X(kChooseArchiveFolder, 21301) \
+    X(kNotBuiltYet, 21302) \
+    X(kCommandLineHelp, 21303) \
+    X(kArchivePathNotStorable, 21304)
 // clang-format on
 
 namespace velmar::ui::text {

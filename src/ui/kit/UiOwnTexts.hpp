@@ -62,6 +62,22 @@ inline constexpr std::array kOwnTexts = {
     OwnText{text::kCannotCopy, "Не удалось скопировать в Буфер Обмена: %s"},
     // browser
     OwnText{text::kBrowserRefresh, "Обновить"},
+    // frame fixes
+    OwnText{text::kArchiveNotFound,
+            "Архив не найден: %s\nПрограмма работает без архива. Выберите папку архива в меню «Файл»."},
+    OwnText{text::kChooseArchiveFolder, "Папка архива..."},
+    OwnText{text::kNotBuiltYet, "%s (пока не сделано)"},
+    OwnText{text::kCommandLineHelp,
+            "Использование: velmar [calibr] [--home ПАПКА]\n"
+            "  calibr            режим калибровки\n"
+            "  --home ПАПКА      базовая папка программы (INI/, журналы); иначе $VELMAR_HOME\n"
+            "  --startup-time    напечатать время до первого показа архива и закончить\n"
+            "  --screenshot ФАЙЛ сохранить снимок главного окна в PNG и закончить\n"
+            "  --screenshot-view signal|spectrum|envelope|tiled|cascade\n"
+            "                    что показать на снимке\n"
+            "  --help            эта справка\n"},
+    OwnText{text::kArchivePathNotStorable,
+            "Путь %s нельзя записать в настройки: символы %s не поддерживаются кодировкой Windows-1251"},
 };
 
 static_assert(std::is_sorted(kOwnTexts.begin(), kOwnTexts.end(),

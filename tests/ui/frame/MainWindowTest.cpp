@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -110,8 +113,9 @@ class MainWindowTest : public ::testing::Test {
         window_ = std::make_unique<TMainFormAxs>(std::move(setup));
         window_->show();
         browser_ = window_->Browser();
-        tree_ = browser_->OutlineAnything();
-        root_ = &window_->ArchiveRoot();
+        // Without an archive the frame runs with neither.
+        tree_ = browser_ != nullptr ? browser_->OutlineAnything() : nullptr;
+        root_ = window_->HasArchive() ? &window_->ArchiveRoot() : nullptr;
     }
 
     void TearDown() override {
@@ -232,13 +236,186 @@ TEST_F(MainWindowTest, PlacementIsSavedAtTheEndAndRestoredAtTheStart) {
 TEST_F(MainWindowTest, WithoutSignalWindowsOnlyFrameCommandsAreEnabled) {
     Start();
     for (const FrameButtonInfo& info : kFrameButtons) {
-        const bool expected = info.id == FrameButton::Exit || info.id == FrameButton::Help ||
-                              info.id == FrameButton::Search || info.id == FrameButton::CloseAll ||
+        // Help and Search wait for the help file (see UnbuiltHelpAndPlaybackAreDisabledAndSayWhy).
+        const bool expected = info.id == FrameButton::Exit || info.id == FrameButton::CloseAll ||
                               info.id == FrameButton::ShowTree;
         EXPECT_EQ(window_->Action(info.id)->isEnabled(), expected) << info.objectName;
     }
     EXPECT_TRUE(window_->AmplitudeModeAction()->isEnabled());
     EXPECT_TRUE(window_->NewestFirstAction()->isEnabled());
+}
+
+// ---- A missing archive, the archive folder ----------------------------------------------------------------
+
+// Every path under the base directory, to show that nothing was made or removed.
+std::set<std::string> FileTree(const fs::path& base) {
+    std::set<std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(base)) {
+        entries.insert(fs::relative(entry.path(), base).generic_string());
+    }
+    return entries;
+}
+
+TEST_F(MainWindowTest, MissingArchiveIsReportedWithItsPathNotReplaced) {
+    struct Case {
+        const char* situation;
+        std::function<fs::path(const TestHome&)> archive;
+    };
+    const Case cases[] = {
+        {"a nested folder on a disk that is not mounted",
+         [](const TestHome& home) { return home.Base() / "mnt" / "disk" / "Archive"; }},
+        {"a file",
+         [](const TestHome& home) {
+             velmar::test::WriteBytes(home.Base() / "archive.txt", "not a folder");
+             return home.Base() / "archive.txt";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.situation);
+        window_.reset();
+        ui_.messages.clear();
+        const fs::path archive = c.archive(home_);
+        home_.EditMainIni(
+            [&archive](common::IniFile& ini) { ini.WriteString("Main", "Path", archive.string()); });
+        const std::set<std::string> before = FileTree(home_.Base());
+        Start();
+        EXPECT_FALSE(window_->HasArchive());
+        EXPECT_EQ(window_->Browser(), nullptr);
+        ASSERT_EQ(ui_.messages.size(), 1u);
+        EXPECT_NE(ui_.messages[0].text.find(archive.string()), std::string::npos) << ui_.messages[0].text;
+        EXPECT_EQ(FileTree(home_.Base()), before) << "nothing is made in the archive's place";
+        // The frame runs: its commands that need no archive work, the folder can be chosen.
+        window_->Tile();
+        window_->Cascade();
+        window_->ShowBrowser();
+        window_->HandleFrameKey(Qt::Key_F3, Qt::NoModifier);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window_->isVisible());
+        QAction* chooseFolder = window_->findChild<QAction*>(QStringLiteral("ArchiveFolder"));
+        ASSERT_NE(chooseFolder, nullptr);
+        EXPECT_TRUE(chooseFolder->isEnabled());
+    }
+}
+
+TEST_F(MainWindowTest, ChosenArchiveFolderIsWrittenToMainIniAndOpened) {
+    const fs::path missing = home_.Base() / "mnt" / "Archive";
+    home_.EditMainIni(
+        [&missing](common::IniFile& ini) { ini.WriteString("Main", "Path", missing.string()); });
+    Start();
+    ASSERT_FALSE(window_->HasArchive());
+    ASSERT_TRUE(window_->OpenArchiveFolder(home_.Archive()));
+    ASSERT_TRUE(window_->HasArchive());
+    ASSERT_NE(window_->Browser(), nullptr);
+    EXPECT_NE(test::ChildNamed(window_->ArchiveRoot(), "Котельная"), nullptr);
+    EXPECT_EQ(common::IniFile(home_.MainIni()).ReadString("Main", "Path", ""), home_.Archive().string());
+
+    // Another folder in place of the open archive: its windows go with it.
+    browser_ = window_->Browser();
+    tree_ = browser_->OutlineAnything();
+    root_ = &window_->ArchiveRoot();
+    Select(NewestMeasurement());
+    browser_->RunCommand(archive::kCommandViewSignals);
+    ASSERT_FALSE(window_->SignalSubWindows().empty());
+    const fs::path empty = home_.Base() / "Пустой архив";
+    fs::create_directories(empty);
+    ASSERT_TRUE(window_->OpenArchiveFolder(empty));
+    EXPECT_TRUE(window_->SignalSubWindows().empty());
+    EXPECT_EQ(window_->ArchiveRoot().FirstChild(), nullptr);
+    EXPECT_EQ(common::IniFile(home_.MainIni()).ReadString("Main", "Path", ""), empty.string());
+}
+
+TEST_F(MainWindowTest, ArchiveFolderThatCannotBeStoredIsRefusedAndMainIniKept) {
+    Start();
+    const std::string mainIni = ReadIniText(home_.MainIni());
+    const fs::path starred = home_.Base() / "Архив★";
+    fs::create_directories(starred);
+    ui_.messages.clear();
+    EXPECT_FALSE(window_->OpenArchiveFolder(starred));
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    EXPECT_NE(ui_.messages[0].text.find("★"), std::string::npos) << "says which characters";
+    EXPECT_FALSE(window_->OpenArchiveFolder(home_.Base() / "nowhere"));
+    EXPECT_FALSE(fs::exists(home_.Base() / "nowhere"));
+    EXPECT_EQ(ReadIniText(home_.MainIni()), mainIni);
+    EXPECT_TRUE(window_->HasArchive()) << "the open archive stays";
+}
+
+// ---- Arranging windows and the toolbar
+// ---------------------------------------------------------------------
+
+TEST_F(MainWindowTest, TiledAndCascadedSignalWindowsKeepAUsefulSize) {
+    Start();
+    Select(NewestMeasurement());
+    browser_->RunCommand(archive::kCommandViewSignals);
+    const std::vector<QMdiSubWindow*> windows = window_->SignalSubWindows();
+    ASSERT_GE(windows.size(), 3u);
+    const QRect area(QPoint(0, 0), window_->MdiArea()->viewport()->size());
+    ASSERT_GT(area.width(), 600);
+
+    // Tiled: side by side, together filling the area.
+    long long covered = 0;
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        const QRect place = windows[i]->geometry();
+        EXPECT_TRUE(area.contains(place)) << i;
+        covered += static_cast<long long>(place.width()) * place.height();
+        for (std::size_t j = i + 1; j < windows.size(); ++j) {
+            EXPECT_FALSE(place.intersects(windows[j]->geometry())) << i << " and " << j;
+        }
+    }
+    EXPECT_GE(covered, static_cast<long long>(area.width()) * area.height() * 9 / 10);
+
+    // Cascaded: each keeps most of the area, one title bar further down and right than the one before.
+    window_->Cascade();
+    QPoint previous(-1, -1);
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        const QRect place = windows[i]->geometry();
+        EXPECT_GE(place.width(), area.width() * 2 / 3) << i;
+        EXPECT_GE(place.height(), area.height() * 2 / 3) << i;
+        EXPECT_TRUE(area.contains(place)) << i;
+        // A run that would leave the area starts again at the corner.
+        if (place.topLeft() != QPoint(0, 0)) {
+            EXPECT_GT(place.left(), previous.x()) << i;
+            EXPECT_GT(place.top(), previous.y()) << i;
+        }
+        previous = place.topLeft();
+    }
+    EXPECT_EQ(window_->UpdateHoldDepth(), 0);
+}
+
+TEST_F(MainWindowTest, UnbuiltHelpAndPlaybackAreDisabledAndSayWhy) {
+    Start();
+    TDBLevel* direction = test::FirstChildAtLevel(
+        *test::FirstChildAtLevel(*NewestMeasurement(), archive::kLevelPoint), archive::kLevelDirection);
+    ASSERT_NE(window_->OpenSignalWindowOn(*direction, true), nullptr);
+    ASSERT_TRUE(RuleAllows(EnableRule::TimeKind, window_->CurrentWindowState()))
+        << "a signal: only the missing sound keeps Play and Stop off";
+    ASSERT_FALSE(fs::exists(TMainFormAxs::HelpFile()));
+    for (const FrameButton button :
+         {FrameButton::PlaySound, FrameButton::StopSound, FrameButton::Help, FrameButton::Search}) {
+        QAction* action = window_->Action(button);
+        EXPECT_FALSE(action->isEnabled()) << InfoOf(button).objectName;
+        EXPECT_TRUE(action->toolTip().contains(QStringLiteral("пока не сделано")))
+            << InfoOf(button).objectName;
+    }
+    QMenu* help = window_->findChild<QMenu*>(QStringLiteral("HelpMenu"));
+    ASSERT_NE(help, nullptr);
+    EXPECT_FALSE(help->actions().front()->isEnabled()) << "the menu does not offer what the button refuses";
+}
+
+TEST_F(MainWindowTest, DisplayModeStripsShowTheirColours) {
+    Start();
+    const std::pair<const char*, QColor> strips[] = {
+        {"SpeedButtonAloneStrip", QColor(Qt::blue)},
+        {"SpeedButtonAvgStrip", QColor(Qt::magenta)},
+        {"SpeedButtonUpDownStrip", QColor(0, 0, 128)},
+    };
+    for (const auto& [name, colour] : strips) {
+        auto* strip = window_->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(strip, nullptr) << name;
+        EXPECT_TRUE(strip->isVisible()) << name;
+        const QImage picture = strip->grab().toImage();
+        ASSERT_FALSE(picture.isNull()) << name;
+        EXPECT_EQ(picture.pixelColor(picture.width() / 2, picture.height() / 2), colour) << name;
+    }
 }
 
 // ---- Selection fills the command buttons
