@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "FuzzSupport.hpp"
-#include "common/io/BinaryIo.hpp"
 #include "common/codec/Real48.hpp"
+#include "common/io/BinaryIo.hpp"
 
 using velmar::common::BinaryReader;
 using velmar::common::BinaryWriter;

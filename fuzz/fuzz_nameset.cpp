@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "FuzzSupport.hpp"
+#include "archive/kinds/attached/NameSetDBLevel.hpp"
 #include "archive/node/ArchiveContext.hpp"
 #include "archive/node/FailOpenFile.hpp"
-#include "archive/kinds/attached/NameSetDBLevel.hpp"
 #include "archive/node/NodePtr.hpp"
 #include "common/Errors.hpp"
 #include "common/ExpertSystem.hpp"

@@ -22,14 +22,14 @@
 #include <vector>
 
 #include "FuzzSupport.hpp"
+#include "archive/kinds/attached/PspDBLevel.hpp"
+#include "archive/kinds/plant/ProgDBLevel.hpp"
 #include "archive/node/ArchiveContext.hpp"
 #include "archive/node/FailOpenFile.hpp"
 #include "archive/node/NodePtr.hpp"
-#include "archive/kinds/plant/ProgDBLevel.hpp"
-#include "archive/kinds/attached/PspDBLevel.hpp"
-#include "common/codec/Codepage.hpp"
 #include "common/Errors.hpp"
 #include "common/ProgramContext.hpp"
+#include "common/codec/Codepage.hpp"
 
 namespace fs = std::filesystem;
 using velmar::archive::ArchiveContext;

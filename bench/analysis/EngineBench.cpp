@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "analysis/ArchiveAdapter.hpp"
-#include "analysis/kernels/Fft.hpp"
 #include "analysis/engine/TransformEngine.hpp"
 #include "analysis/engine/TransformSteps.hpp"
+#include "analysis/kernels/Fft.hpp"
 #include "common/io/IniFile.hpp"
 
 namespace {

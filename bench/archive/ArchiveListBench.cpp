@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "archive/kinds/plant/AgregatDBLevel.hpp"
 #include "archive/ArchiveSession.hpp"
 #include "archive/files/ZamerFile.hpp"
+#include "archive/kinds/plant/AgregatDBLevel.hpp"
 #include "common/codec/Codepage.hpp"
 #include "common/io/Paths.hpp"
 

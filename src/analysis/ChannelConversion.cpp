@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "analysis/ArchiveAdapter.hpp"
+#include "common/Vocabulary.hpp"
 #include "common/codec/Codepage.hpp"
 #include "common/codec/Numbers.hpp"
-#include "common/Vocabulary.hpp"
 
 namespace velmar::analysis {
 namespace {

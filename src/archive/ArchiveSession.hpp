@@ -7,8 +7,8 @@
 #include <memory>
 #include <optional>
 
-#include "archive/node/ArchiveContext.hpp"
 #include "archive/kinds/plant/ProgDBLevel.hpp"
+#include "archive/node/ArchiveContext.hpp"
 #include "common/ProgramContext.hpp"
 
 namespace velmar::archive {

@@ -2,14 +2,14 @@
 
 #include <filesystem>
 
-#include "archive/kinds/plant/AgregatDBLevel.hpp"
 #include "archive/kinds/attached/NameSetDBLevel.hpp"
+#include "archive/kinds/attached/PspDBLevel.hpp"
 #include "archive/kinds/measurement/NaprDBLevel.hpp"
 #include "archive/kinds/measurement/PointDBLevel.hpp"
-#include "archive/kinds/plant/ProgDBLevel.hpp"
-#include "archive/kinds/attached/PspDBLevel.hpp"
-#include "archive/kinds/plant/StantionDBLevel.hpp"
 #include "archive/kinds/measurement/ZamerDBLevel.hpp"
+#include "archive/kinds/plant/AgregatDBLevel.hpp"
+#include "archive/kinds/plant/ProgDBLevel.hpp"
+#include "archive/kinds/plant/StantionDBLevel.hpp"
 
 namespace velmar::archive {
 

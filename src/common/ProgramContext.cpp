@@ -1,9 +1,9 @@
 #include "common/ProgramContext.hpp"
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdlib>
 #include <system_error>
-#include <unistd.h>
 
 #include "common/io/IniFile.hpp"
 #include "common/io/Paths.hpp"
@@ -49,7 +49,8 @@ BaseDirectoryChoice ChooseBaseDirectory(const std::vector<std::string>& args, co
 
 fs::path ResourceDirectory(const fs::path& exeDir) {
     std::error_code ec;
-    for (const fs::path& candidate : {exeDir / ".." / "share" / "velmar" / "resources", exeDir / "resources"}) {
+    for (const fs::path& candidate :
+         {exeDir / ".." / "share" / "velmar" / "resources", exeDir / "resources"}) {
         if (fs::is_directory(candidate / "ini", ec)) {
             return fs::weakly_canonical(candidate, ec);
         }

@@ -20,7 +20,8 @@ struct BaseDirectoryChoice {
 
 // The base directory: `--home DIR`, else $VELMAR_HOME, else the executable's directory when it holds a
 // writable INI/, else $XDG_DATA_HOME/velmar (~/.local/share/velmar).
-BaseDirectoryChoice ChooseBaseDirectory(const std::vector<std::string>& args, const std::filesystem::path& exeDir);
+BaseDirectoryChoice ChooseBaseDirectory(const std::vector<std::string>& args,
+                                        const std::filesystem::path& exeDir);
 
 // The shipped resources: the build tree's copy, or share/velmar/resources beside the installed binary.
 std::filesystem::path ResourceDirectory(const std::filesystem::path& exeDir);

@@ -27,7 +27,7 @@ enum ModalResult : int {
 };
 
 class UiPort {
-public:
+  public:
     virtual ~UiPort() = default;
 
     virtual int MessageDialog(const std::string& text, DialogType type, unsigned buttons) = 0;
@@ -41,7 +41,7 @@ public:
 
 // A port that answers every question with "no" and never stops work: for batch use.
 class SilentUiPort final : public UiPort {
-public:
+  public:
     int MessageDialog(const std::string&, DialogType, unsigned buttons) override {
         return (buttons & kButtonNo) ? kResultNo : (buttons & kButtonCancel) ? kResultCancel : kResultOk;
     }

@@ -44,10 +44,10 @@ inline constexpr std::array<std::uint32_t, 9> kQuantityOrder = {4, 2, 1, 16, 32,
 // The four program-wide amplitude display settings (MAIN.INI, section View).
 // A spectral mode of 0 shows amplitudes as the RMS of a sine, 1 as peak, 2 as peak-to-peak.
 struct ViewSettings {
-    int spectrViewMode = 1;   // velocity
-    int spectrViewModeA = 1;  // acceleration
-    int spectrViewModeS = 1;  // displacement
-    int velocityViewMode = 0; // 0 mm/s, 1 inch/s
+    int spectrViewMode = 1;    // velocity
+    int spectrViewModeA = 1;   // acceleration
+    int spectrViewModeS = 1;   // displacement
+    int velocityViewMode = 0;  // 0 mm/s, 1 inch/s
 };
 
 std::string KindName(std::uint32_t kind);

@@ -60,9 +60,10 @@ bool ProgramSession::ArchiveMissing() const {
 
 archive::DemoChannelRms ProgramSession::DemoChannelRms() const {
     const bool calibration = program_.calibrationMode;
-    return [engine = engine_, calibration](const archive::TDataHeader& header, std::span<const double> values) {
-        return analysis::ChannelRms(*engine, header, values, calibration);
-    };
+    return
+        [engine = engine_, calibration](const archive::TDataHeader& header, std::span<const double> values) {
+            return analysis::ChannelRms(*engine, header, values, calibration);
+        };
 }
 
 archive::TProgDBLevel& ProgramSession::OpenArchive() {

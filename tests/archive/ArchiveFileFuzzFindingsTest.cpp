@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "TestSupport.hpp"
+#include "archive/kinds/attached/NameSetDBLevel.hpp"
+#include "archive/kinds/attached/PspDBLevel.hpp"
 #include "archive/node/ArchiveContext.hpp"
 #include "archive/node/FailOpenFile.hpp"
-#include "archive/kinds/attached/NameSetDBLevel.hpp"
 #include "archive/node/NodePtr.hpp"
-#include "archive/kinds/attached/PspDBLevel.hpp"
 
 namespace velmar::archive {
 namespace {

@@ -11,13 +11,13 @@
 #include <utility>
 #include <vector>
 
-#include "archive/node/ArchiveContext.hpp"
-#include "archive/node/DBLevel.hpp"
 #include "archive/kinds/DateTimeDBLevel.hpp"
 #include "archive/kinds/FileDBLevel.hpp"
 #include "archive/kinds/NamedDBLevel.hpp"
-#include "archive/node/NodeView.hpp"
 #include "archive/kinds/PathDBLevel.hpp"
+#include "archive/node/ArchiveContext.hpp"
+#include "archive/node/DBLevel.hpp"
+#include "archive/node/NodeView.hpp"
 #include "common/UiPort.hpp"
 
 namespace velmar::archive::test {

@@ -6,7 +6,9 @@ using namespace velmar::common;
 
 namespace {
 
-ViewSettings Modes(int v, int a, int s, int inches) { return ViewSettings{v, a, s, inches}; }
+ViewSettings Modes(int v, int a, int s, int inches) {
+    return ViewSettings{v, a, s, inches};
+}
 
 }  // namespace
 

@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "analysis/kernels/Interpolation.hpp"
 #include "analysis/engine/TransformSteps.hpp"
+#include "analysis/kernels/Interpolation.hpp"
 #include "common/Vocabulary.hpp"
 
 namespace velmar::analysis {

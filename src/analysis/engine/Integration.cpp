@@ -8,12 +8,12 @@
 #include <numbers>
 #include <vector>
 
+#include "analysis/engine/TransformSteps.hpp"
 #include "analysis/kernels/LineKernels.hpp"
 #include "analysis/kernels/Spline.hpp"
-#include "analysis/engine/TransformSteps.hpp"
 #include "analysis/kernels/TrigTables.hpp"
-#include "common/codec/Numbers.hpp"
 #include "common/Vocabulary.hpp"
+#include "common/codec/Numbers.hpp"
 
 namespace velmar::analysis {
 namespace {

@@ -6,10 +6,10 @@
 #include <complex>
 #include <cstring>
 
-#include "analysis/kernels/PhaseAngle.hpp"
 #include "analysis/engine/TransformSteps.hpp"
-#include "common/codec/Numbers.hpp"
+#include "analysis/kernels/PhaseAngle.hpp"
 #include "common/Vocabulary.hpp"
+#include "common/codec/Numbers.hpp"
 
 namespace velmar::analysis {
 namespace {

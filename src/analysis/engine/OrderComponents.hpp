@@ -10,8 +10,8 @@
 #include <span>
 #include <vector>
 
-#include "analysis/kernels/Interpolation.hpp"
 #include "analysis/engine/Series.hpp"
+#include "analysis/kernels/Interpolation.hpp"
 
 namespace velmar::analysis {
 

@@ -9,9 +9,9 @@
 #include <numbers>
 #include <vector>
 
-#include "analysis/kernels/Fft.hpp"
 #include "analysis/engine/Scratch.hpp"
 #include "analysis/engine/TransformSteps.hpp"
+#include "analysis/kernels/Fft.hpp"
 #include "analysis/kernels/TrigTables.hpp"
 #include "common/Vocabulary.hpp"
 

@@ -7,13 +7,13 @@
 #include <span>
 #include <vector>
 
-#include "analysis/kernels/Fft.hpp"
-#include "analysis/kernels/LineKernels.hpp"
 #include "analysis/engine/Scratch.hpp"
 #include "analysis/engine/TransformSteps.hpp"
+#include "analysis/kernels/Fft.hpp"
+#include "analysis/kernels/LineKernels.hpp"
 #include "analysis/kernels/TrigTables.hpp"
-#include "common/codec/Numbers.hpp"
 #include "common/Vocabulary.hpp"
+#include "common/codec/Numbers.hpp"
 
 namespace velmar::analysis {
 namespace {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "analysis/engine/Series.hpp"
+#include "common/Vocabulary.hpp"
 #include "common/codec/Codepage.hpp"
 #include "common/io/IniFile.hpp"
 #include "common/io/Paths.hpp"
-#include "common/Vocabulary.hpp"
 
 namespace velmar::analysis {
 namespace {

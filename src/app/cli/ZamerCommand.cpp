@@ -21,12 +21,13 @@ using archive::TZamerFile;
 constexpr const ZamerSubcommand* kSubcommands[] = {&kZamerInfo, &kZamerExport, &kZamerRms, &kZamerImportCsv};
 
 void PrintZamerUsage(std::FILE* out) {
+    // clang-format off
     std::fputs(
         "usage:\n"
         "  velmar-cli zamer info FILE\n"
         "  velmar-cli zamer export FILE --channel N [--csv|--json]\n"
-        "        [--kind K --quantity Q] [--window hamming|hann|rect] [--t1 S --t2 S --f1 HZ --f2 HZ --df "
-        "HZ]\n"
+        "        [--kind K --quantity Q] [--window hamming|hann|rect] "
+            "[--t1 S --t2 S --f1 HZ --f2 HZ --df HZ]\n"
         "        [--bands octave|half|third|RATIO] [--home BASE]\n"
         "      kinds and quantities by code or three-letter code (Sig, Spc, Spf, Spo, Gar, Kep, Pwb, Env;\n"
         "      Acc, Vel, Dis, ...); the conversion table is BASE/INI/PREOBR.INI or the shipped one\n"
@@ -36,6 +37,7 @@ void PrintZamerUsage(std::FILE* out) {
         "      kinds and quantities as for export; each channel keeps its velocity RMS (as zamer rms gives\n"
         "      it), 0 when it has no velocity spectrum\n",
         out);
+    // clang-format on
 }
 
 }  // namespace

@@ -74,13 +74,16 @@ std::vector<Component> Components(const MachineCondition& c, int direction, bool
 std::vector<double> ImpactTimes(const MachineCondition& c, double duration, DemoRandom& rng) {
     std::vector<double> times;
     const double period = 1.0 / (c.bpfoOrder * c.shaftHz);
-    for (double t = period * rng.Uniform(); t < duration; t += period * (1.0 + 0.008 * (rng.Uniform() - 0.5))) {
+    for (double t = period * rng.Uniform(); t < duration;
+         t += period * (1.0 + 0.008 * (rng.Uniform() - 0.5))) {
         times.push_back(t);
     }
     return times;
 }
 
-double ImpactAmplitude(const MachineCondition& c) { return 2.0 + 38.0 * std::clamp(c.severity, 0.0, 1.5); }
+double ImpactAmplitude(const MachineCondition& c) {
+    return 2.0 + 38.0 * std::clamp(c.severity, 0.0, 1.5);
+}
 
 constexpr double kResonanceDamping = 0.04;
 
@@ -94,7 +97,9 @@ std::uint64_t DemoRandom::Next() {
     return z ^ (z >> 31);
 }
 
-double DemoRandom::Uniform() { return static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0); }
+double DemoRandom::Uniform() {
+    return static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0);
+}
 
 double DemoRandom::Gaussian() {
     double u1 = Uniform();
@@ -105,8 +110,8 @@ double DemoRandom::Gaussian() {
     return std::sqrt(-2.0 * std::log(u1)) * std::cos(kTwoPi * u2);
 }
 
-std::vector<double> AccelerationSignal(const MachineCondition& c, double sampleRate, std::size_t count, int direction,
-                                       bool nearBearing) {
+std::vector<double> AccelerationSignal(const MachineCondition& c, double sampleRate, std::size_t count,
+                                       int direction, bool nearBearing) {
     DemoRandom rng(c.seed * 31 + static_cast<std::uint64_t>(direction) * 7 + (nearBearing ? 3 : 0));
     std::vector<double> a(count, 0.0);
     const double dt = 1.0 / sampleRate;

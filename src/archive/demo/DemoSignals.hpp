@@ -11,31 +11,31 @@ enum class Fault { None, Unbalance, Misalignment, OuterRace, Looseness };
 
 // How a machine behaves in one month of its year.
 struct MachineCondition {
-    double shaftHz = 24.75;      // running speed
-    Fault fault = Fault::None;
-    double severity = 0;         // 0 healthy .. 1 the end of the year's development
-    double bpfoOrder = 3.05;     // outer-race defect frequency in orders of the shaft speed
-    double resonanceHz = 3100;   // structural resonance the bearing impacts ring at
+    double shaftHz = 24.75;        // running speed
+    Fault fault = Fault::None;     // what develops over the year
+    double severity = 0;           // 0 healthy .. 1 the end of the year's development
+    double bpfoOrder = 3.05;       // outer-race defect frequency in orders of the shaft speed
+    double resonanceHz = 3100;     // structural resonance the bearing impacts ring at
     double baseVelocityRms = 0.9;  // mm/s of a healthy machine in the 10-1000 Hz band
     std::uint64_t seed = 1;
 };
 
 // Deterministic generator (not std::*_distribution, whose sequences differ between libraries).
 class DemoRandom {
-public:
+  public:
     explicit DemoRandom(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull) {}
     std::uint64_t Next();
     double Uniform();  // [0, 1)
     double Gaussian();
 
-private:
+  private:
     std::uint64_t state_;
 };
 
 // Acceleration in m/s^2 at `sampleRate`, `count` samples, at a point in a direction (1 vertical,
 // 2 transverse, 3 axial). `nearBearing` marks the point whose bearing carries the defect.
-std::vector<double> AccelerationSignal(const MachineCondition& c, double sampleRate, std::size_t count, int direction,
-                                       bool nearBearing);
+std::vector<double> AccelerationSignal(const MachineCondition& c, double sampleRate, std::size_t count,
+                                       int direction, bool nearBearing);
 
 // Envelope of the acceleration band around the resonance, m/s^2, as a demodulating collector records it.
 std::vector<double> EnvelopeSignal(const MachineCondition& c, double sampleRate, std::size_t count);

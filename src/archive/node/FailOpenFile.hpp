@@ -8,13 +8,13 @@
 namespace velmar::archive {
 
 class EFailOpenFile : public std::runtime_error {
-public:
+  public:
     explicit EFailOpenFile(const std::string& message) : std::runtime_error(message) {}
 };
 
 // A write that must not happen (an old-format file) stops without a message.
 class EAbort : public std::runtime_error {
-public:
+  public:
     EAbort() : std::runtime_error("operation cancelled") {}
 };
 

@@ -8,8 +8,8 @@
 
 #include "archive/node/DBLevel.hpp"
 #include "archive/node/TransformEngine.hpp"
-#include "common/codec/Numbers.hpp"
 #include "common/UiPort.hpp"
+#include "common/codec/Numbers.hpp"
 
 namespace velmar::archive {
 

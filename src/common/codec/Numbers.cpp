@@ -9,7 +9,9 @@
 namespace velmar::common {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && IsBlank(s.front())) {
@@ -167,11 +169,17 @@ std::string FormatCompact(int width, double value) {
     return text;
 }
 
-std::string FormatCompactPadLeft(int width, double value) { return Pad(FormatCompact(width, value), width, -1); }
+std::string FormatCompactPadLeft(int width, double value) {
+    return Pad(FormatCompact(width, value), width, -1);
+}
 
-std::string FormatCompactPadRight(int width, double value) { return Pad(FormatCompact(width, value), width, 1); }
+std::string FormatCompactPadRight(int width, double value) {
+    return Pad(FormatCompact(width, value), width, 1);
+}
 
-std::string FormatCompactCentre(int width, double value) { return Pad(FormatCompact(width, value), width, 0); }
+std::string FormatCompactCentre(int width, double value) {
+    return Pad(FormatCompact(width, value), width, 0);
+}
 
 std::string FormatCompactPadLeftZero(int width, double value) {
     return FormatCompactPadLeft(width, std::fabs(value) < 1e-9 ? 0.0 : value);

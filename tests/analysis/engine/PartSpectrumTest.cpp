@@ -9,8 +9,8 @@
 #include <numbers>
 #include <vector>
 
-#include "analysis/kernels/FftTestSupport.hpp"
 #include "analysis/engine/TransformSteps.hpp"
+#include "analysis/kernels/FftTestSupport.hpp"
 
 namespace velmar::analysis {
 namespace {

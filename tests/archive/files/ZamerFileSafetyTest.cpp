@@ -13,8 +13,8 @@
 #include <functional>
 #include <thread>
 
-#include "archive/files/ZamerFixtures.hpp"
 #include "archive/files/ZamerFile.hpp"
+#include "archive/files/ZamerFixtures.hpp"
 #include "common/io/Paths.hpp"
 
 namespace velmar::archive {

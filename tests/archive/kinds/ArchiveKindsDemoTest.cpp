@@ -6,11 +6,11 @@
 
 #include <map>
 
-#include "archive/kinds/ArchiveKindsSupport.hpp"
-#include "archive/kinds/plant/AgregatDBLevel.hpp"
 #include "archive/demo/DemoArchive.hpp"
+#include "archive/kinds/ArchiveKindsSupport.hpp"
 #include "archive/kinds/measurement/NaprDBLevel.hpp"
 #include "archive/kinds/measurement/ZamerDBLevel.hpp"
+#include "archive/kinds/plant/AgregatDBLevel.hpp"
 
 namespace velmar::archive {
 namespace {

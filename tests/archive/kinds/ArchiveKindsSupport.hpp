@@ -13,11 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include "archive/NodeTestSupport.hpp"
 #include "TestSupport.hpp"
-#include "archive/node/ArchiveDialogs.hpp"
 #include "archive/ArchiveSession.hpp"
 #include "archive/ArchiveTree.hpp"
+#include "archive/NodeTestSupport.hpp"
+#include "archive/node/ArchiveDialogs.hpp"
 #include "common/codec/Codepage.hpp"
 #include "common/io/Paths.hpp"
 

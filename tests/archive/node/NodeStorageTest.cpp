@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "archive/NodeTestSupport.hpp"
 #include "TestSupport.hpp"
+#include "archive/NodeTestSupport.hpp"
 #include "archive/kinds/PathDBLevel.hpp"
 #include "common/codec/DayCount.hpp"
 #include "common/io/Paths.hpp"

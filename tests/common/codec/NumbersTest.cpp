@@ -1,8 +1,8 @@
 #include "common/codec/Numbers.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <clocale>
+#include <cmath>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -74,10 +74,10 @@ TEST(Numbers, ParseRealTable) {
         double value;
     };
     const Case cases[] = {
-        {"1,5", true, 1.5},       {" 1 . 5 ", true, 1.5}, {"-2.5e3", true, -2500}, {"+3", true, 3},
-        {"0", true, 0},           {"abc", false, 0},      {"", false, 0},          {"   ", false, 0},
-        {"nan", false, 0},        {"inf", false, 0},      {"0x10", false, 0},      {"1.5.2", false, 0},
-        {"1e400", false, 0},      {"12abc", false, 0},    {"1,5,", false, 0},
+        {"1,5", true, 1.5},  {" 1 . 5 ", true, 1.5}, {"-2.5e3", true, -2500}, {"+3", true, 3},
+        {"0", true, 0},      {"abc", false, 0},      {"", false, 0},          {"   ", false, 0},
+        {"nan", false, 0},   {"inf", false, 0},      {"0x10", false, 0},      {"1.5.2", false, 0},
+        {"1e400", false, 0}, {"12abc", false, 0},    {"1,5,", false, 0},
     };
     for (const Case& c : cases) {
         double v = 42.0;
@@ -114,12 +114,13 @@ TEST(Numbers, NormalizeAngleTable) {
     struct Case {
         double in, out;
     };
+    // The last case: a tiny negative angle must not come back as 360.
+    // clang-format off
     const Case cases[] = {
-        {-30, 330},  {36090, 90},   {4000000, 0}, {-4000000, 0}, {360, 0},    {720.5, 0.5},
-        {-36090, 270}, {0, 0},      {359.5, 359.5}, {3600000, 0},
-        // A tiny negative angle must not come back as 360.
-        {-1e-14, 0},
+        {-30, 330},    {36090, 90}, {4000000, 0},   {-4000000, 0}, {360, 0}, {720.5, 0.5},
+        {-36090, 270}, {0, 0},      {359.5, 359.5}, {3600000, 0},  {-1e-14, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         const double r = NormalizeAngle(c.in);
         EXPECT_NEAR(r, c.out, 1e-9) << c.in;

@@ -109,7 +109,8 @@ TEST_F(BrowserLogicTest, NotesHint_readsOnlyTheBeginningOfARegularFile) {
     EXPECT_EQ(NodeHint(*station_), "");
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
 
-    // Sparse: 3 GiB on paper (text, then zeros), a few bytes on disk; reading it whole would take seconds and gigabytes.
+    // Sparse: 3 GiB on paper (text, then zeros), a few bytes on disk; reading it whole would take seconds and
+    // gigabytes.
     const std::filesystem::path huge = machinePath->GetPath() / "lnotes.txt";
     velmar::test::WriteBytes(huge, common::Utf8ToCp1251("Вибрация растёт\r\nсм. отчёт\r\n"));
     std::filesystem::resize_file(huge, std::uintmax_t{3} << 30);
@@ -138,7 +139,8 @@ TEST_F(BrowserLogicTest, RereadFolder_showsFilesAddedOnDiskAndKeepsMarks) {
     const auto* lastPath = dynamic_cast<const archive::TPathDBLevel*>(last);
     ASSERT_NE(firstPath, nullptr);
     ASSERT_NE(lastPath, nullptr);
-    const std::filesystem::path added = machinePath->GetPath() / (firstPath->GetPath().stem().string() + ".077");
+    const std::filesystem::path added =
+        machinePath->GetPath() / (firstPath->GetPath().stem().string() + ".077");
     std::filesystem::copy_file(firstPath->GetPath(), added);
     const std::filesystem::path removed = lastPath->GetPath();
     std::filesystem::remove(removed);

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "archive/node/ArchiveDialogs.hpp"
 #include "archive/kinds/FileDBLevel.hpp"
+#include "archive/node/ArchiveDialogs.hpp"
 
 namespace velmar::archive {
 
@@ -59,7 +59,8 @@ class TProgStanDBLevel : public TFileDBLevel {
     // Creates `directory` here with the INF file `infName` holding `bytes` (never replacing anything), reads
     // it back with `read` and adds the node as a child. On any failure nothing is left behind and the user
     // has been told.
-    NewNodeResult CreateChildDirectory(const std::string& directory, const char* infName, const std::string& bytes,
+    NewNodeResult CreateChildDirectory(const std::string& directory, const char* infName,
+                                       const std::string& bytes,
                                        const std::function<NodePtr(const std::filesystem::path&)>& read);
 
   private:

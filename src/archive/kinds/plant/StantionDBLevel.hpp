@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "archive/node/ArchiveDialogs.hpp"
 #include "archive/kinds/KindSupport.hpp"
 #include "archive/kinds/plant/ProgStanDBLevel.hpp"
+#include "archive/node/ArchiveDialogs.hpp"
 
 namespace velmar::archive {
 

@@ -4,10 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "archive/NodeTestSupport.hpp"
 #include "TestSupport.hpp"
-#include "archive/node/FailOpenFile.hpp"
+#include "archive/NodeTestSupport.hpp"
 #include "archive/kinds/attached/NameSetDBLevel.hpp"
+#include "archive/node/FailOpenFile.hpp"
 #include "common/codec/Codepage.hpp"
 
 namespace velmar::archive {
