@@ -16,8 +16,8 @@
 #include "archive/TextIds.hpp"
 #include "archive/node/Commands.hpp"
 #include "common/StringTable.hpp"
-#include "ui/kit/TextIds.hpp"
-#include "ui/kit/UiOwnTexts.hpp"
+#include "ui/kit/text/TextIds.hpp"
+#include "ui/kit/text/UiOwnTexts.hpp"
 
 namespace velmar::common {
 namespace {
@@ -104,7 +104,7 @@ TEST(TextIds, UiOwnIdsHaveTheirOwnTextAndNoSharedOne) {
         own.erase(entry.id);
     }
     for (const auto& [id, text] : own) {
-        ADD_FAILURE() << "own text " << id << " (\"" << text << "\") has no name in ui/kit/TextIds.hpp";
+        ADD_FAILURE() << "own text " << id << " (\"" << text << "\") has no name in ui/kit/text/TextIds.hpp";
     }
 }
 

@@ -5,7 +5,7 @@
 
 #include <clocale>
 
-#include "ui/frame/VelmarApplication.hpp"
+#include "ui/frame/start/VelmarApplication.hpp"
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {

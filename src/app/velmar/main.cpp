@@ -3,7 +3,7 @@
 #include "ui/browser/BrowserRegistration.hpp"
 #include "ui/editors/EditorRegistration.hpp"
 #include "ui/frame/FrameRegistry.hpp"
-#include "ui/frame/ProgramStart.hpp"
+#include "ui/frame/start/ProgramStart.hpp"
 #include "ui/signal/SignalRegistration.hpp"
 
 int main(int argc, char** argv) {

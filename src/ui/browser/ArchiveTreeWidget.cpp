@@ -9,7 +9,7 @@
 
 #include "ui/browser/BrowserLogic.hpp"
 #include "ui/kit/IconStore.hpp"
-#include "ui/kit/QtText.hpp"
+#include "ui/kit/text/QtText.hpp"
 
 namespace velmar::ui {
 

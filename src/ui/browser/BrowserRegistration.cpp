@@ -4,8 +4,8 @@
 #include "ui/browser/BrowserLogic.hpp"
 #include "ui/browser/MenuManager.hpp"
 #include "ui/frame/FrameRegistry.hpp"
-#include "ui/kit/TextIds.hpp"
-#include "ui/kit/UiText.hpp"
+#include "ui/kit/text/TextIds.hpp"
+#include "ui/kit/text/UiText.hpp"
 
 namespace velmar::ui {
 

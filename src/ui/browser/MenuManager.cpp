@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/io/IniFile.hpp"
-#include "ui/kit/UiText.hpp"
+#include "ui/kit/text/UiText.hpp"
 
 namespace velmar::ui {
 

@@ -10,7 +10,7 @@
 
 #include "archive/node/Commands.hpp"
 #include "archive/node/DBLevel.hpp"
-#include "ui/kit/TextIds.hpp"
+#include "ui/kit/text/TextIds.hpp"
 
 namespace velmar::common {
 class IniFile;

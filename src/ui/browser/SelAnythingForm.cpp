@@ -15,7 +15,7 @@
 #include "ui/browser/ArchiveTreeWidget.hpp"
 #include "ui/browser/BrowserLogic.hpp"
 #include "ui/kit/IconStore.hpp"
-#include "ui/kit/QtText.hpp"
+#include "ui/kit/text/QtText.hpp"
 
 namespace velmar::ui {
 

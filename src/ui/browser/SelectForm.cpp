@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "ui/browser/ArchiveTreeWidget.hpp"
-#include "ui/kit/QtText.hpp"
+#include "ui/kit/text/QtText.hpp"
 
 namespace velmar::ui {
 

@@ -11,8 +11,8 @@
 #include "common/io/AtomicFile.hpp"
 #include "common/io/IniFile.hpp"
 #include "common/io/Paths.hpp"
-#include "ui/kit/TextIds.hpp"
-#include "ui/kit/UiText.hpp"
+#include "ui/kit/text/TextIds.hpp"
+#include "ui/kit/text/UiText.hpp"
 
 namespace velmar::ui {
 

@@ -18,7 +18,7 @@
 #include "common/StringTable.hpp"
 #include "common/TextIds.hpp"
 #include "common/UiPort.hpp"
-#include "ui/kit/QtText.hpp"
+#include "ui/kit/text/QtText.hpp"
 
 namespace velmar::ui {
 

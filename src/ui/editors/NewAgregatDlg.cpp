@@ -15,7 +15,7 @@
 #include "archive/kinds/plant/StantionDBLevel.hpp"
 #include "ui/editors/MachineChoices.hpp"
 #include "ui/kit/IconStore.hpp"
-#include "ui/kit/QtText.hpp"
+#include "ui/kit/text/QtText.hpp"
 
 namespace velmar::ui {
 

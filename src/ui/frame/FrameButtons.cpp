@@ -1,7 +1,7 @@
 #include "ui/frame/FrameButtons.hpp"
 
 #include "common/Vocabulary.hpp"
-#include "ui/kit/TextIds.hpp"
+#include "ui/kit/text/TextIds.hpp"
 
 namespace velmar::ui {
 

@@ -7,7 +7,7 @@
 #include <QMenuBar>
 
 #include "ui/frame/MainFormAxs.hpp"
-#include "ui/kit/QtText.hpp"
+#include "ui/kit/text/QtText.hpp"
 
 namespace velmar::ui {
 

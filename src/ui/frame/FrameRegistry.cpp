@@ -1,7 +1,7 @@
 #include "ui/frame/FrameRegistry.hpp"
 
 #include "common/UiPort.hpp"
-#include "ui/kit/UiText.hpp"
+#include "ui/kit/text/UiText.hpp"
 
 namespace velmar::ui {
 

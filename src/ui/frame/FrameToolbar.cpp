@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "ui/kit/IconStore.hpp"
-#include "ui/kit/QtText.hpp"
+#include "ui/kit/text/QtText.hpp"
 
 namespace velmar::ui {
 

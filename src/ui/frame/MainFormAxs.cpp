@@ -28,14 +28,14 @@
 #include "common/codec/Codepage.hpp"
 #include "common/io/Paths.hpp"
 #include "session/ProgramSession.hpp"
-#include "ui/frame/AboutBox.hpp"
 #include "ui/frame/FrameToolbar.hpp"
 #include "ui/frame/SignalWindowSet.hpp"
+#include "ui/frame/start/AboutBox.hpp"
 #include "ui/kit/FormSpectrMode.hpp"
 #include "ui/kit/IconStore.hpp"
-#include "ui/kit/QtText.hpp"
 #include "ui/kit/QtUiPort.hpp"
 #include "ui/kit/WindowPlacement.hpp"
+#include "ui/kit/text/QtText.hpp"
 
 namespace velmar::ui {
 

@@ -10,8 +10,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "ui/kit/QtText.hpp"
-#include "ui/kit/TextIds.hpp"
+#include "ui/kit/text/QtText.hpp"
+#include "ui/kit/text/TextIds.hpp"
 
 namespace velmar::ui {
 

@@ -8,7 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "ui/kit/QtText.hpp"
+#include "ui/kit/text/QtText.hpp"
 
 namespace velmar::ui {
 

@@ -22,8 +22,8 @@
 #include "common/UiPort.hpp"
 #include "common/Vocabulary.hpp"
 #include "ui/kit/FrameSettings.hpp"
-#include "ui/kit/QtText.hpp"
-#include "ui/kit/TextIds.hpp"
+#include "ui/kit/text/QtText.hpp"
+#include "ui/kit/text/TextIds.hpp"
 #include "ui/signal/SignalRenderer.hpp"
 #include "ui/signal/SignalTexts.hpp"
 

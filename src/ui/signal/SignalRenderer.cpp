@@ -13,7 +13,7 @@
 #include <QPolygon>
 
 #include "common/StringTable.hpp"
-#include "ui/kit/TextIds.hpp"
+#include "ui/kit/text/TextIds.hpp"
 #include "ui/signal/SignalTexts.hpp"
 #include "ui/signal/SignalWindowModel.hpp"
 

@@ -9,7 +9,7 @@
 #include "common/StringTable.hpp"
 #include "common/TextIds.hpp"
 #include "common/codec/Numbers.hpp"
-#include "ui/kit/TextIds.hpp"
+#include "ui/kit/text/TextIds.hpp"
 
 namespace velmar::ui {
 

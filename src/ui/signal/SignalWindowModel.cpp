@@ -6,7 +6,7 @@
 
 #include "common/StringTable.hpp"
 #include "common/codec/Numbers.hpp"
-#include "ui/kit/TextIds.hpp"
+#include "ui/kit/text/TextIds.hpp"
 #include "ui/plot/ColumnPyramid.hpp"
 
 namespace velmar::ui {

@@ -6,7 +6,7 @@
 #include "common/io/IniFile.hpp"
 #include "ui/UiTestSupport.hpp"
 #include "ui/browser/MenuManager.hpp"
-#include "ui/kit/UiText.hpp"
+#include "ui/kit/text/UiText.hpp"
 
 namespace velmar::ui {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "ui/UiTestSupport.hpp"
 #include "ui/frame/FrameButtons.hpp"
-#include "ui/kit/UiText.hpp"
+#include "ui/kit/text/UiText.hpp"
 
 namespace velmar::ui {
 namespace {

@@ -11,7 +11,7 @@
 #include "ui/UiTestSupport.hpp"
 #include "ui/frame/FrameRegistry.hpp"
 #include "ui/frame/MainFormAxs.hpp"
-#include "ui/kit/UiText.hpp"
+#include "ui/kit/text/UiText.hpp"
 
 namespace velmar::ui {
 namespace {

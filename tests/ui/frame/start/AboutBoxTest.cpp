@@ -5,7 +5,7 @@
 #include "common/codec/Codepage.hpp"
 #include "common/io/IniFile.hpp"
 #include "ui/UiTestSupport.hpp"
-#include "ui/frame/AboutBox.hpp"
+#include "ui/frame/start/AboutBox.hpp"
 
 namespace velmar::ui {
 namespace {

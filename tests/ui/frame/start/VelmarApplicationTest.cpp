@@ -10,7 +10,7 @@
 
 #include "TestSupport.hpp"
 #include "common/codec/DayCount.hpp"
-#include "ui/frame/VelmarApplication.hpp"
+#include "ui/frame/start/VelmarApplication.hpp"
 
 namespace velmar::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/frame/ProgramStart.hpp"
+#include "ui/frame/start/ProgramStart.hpp"
 
 #include <algorithm>
 #include <clocale>
@@ -28,9 +28,9 @@
 #include "session/ProgramSession.hpp"
 #include "ui/browser/SelAnythingForm.hpp"
 #include "ui/frame/MainFormAxs.hpp"
-#include "ui/frame/SingleInstance.hpp"
-#include "ui/frame/VelmarApplication.hpp"
-#include "ui/kit/QtText.hpp"
+#include "ui/frame/start/SingleInstance.hpp"
+#include "ui/frame/start/VelmarApplication.hpp"
+#include "ui/kit/text/QtText.hpp"
 
 namespace velmar::ui {
 

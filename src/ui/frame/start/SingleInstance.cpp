@@ -1,4 +1,4 @@
-#include "ui/frame/SingleInstance.hpp"
+#include "ui/frame/start/SingleInstance.hpp"
 
 #include <system_error>
 

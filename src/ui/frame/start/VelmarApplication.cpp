@@ -1,4 +1,4 @@
-#include "ui/frame/VelmarApplication.hpp"
+#include "ui/frame/start/VelmarApplication.hpp"
 
 #include <cstdio>
 #include <fstream>
@@ -6,7 +6,7 @@
 #include <QMessageBox>
 
 #include "common/codec/DayCount.hpp"
-#include "ui/kit/QtText.hpp"
+#include "ui/kit/text/QtText.hpp"
 
 namespace velmar::ui {
 

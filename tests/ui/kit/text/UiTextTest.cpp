@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/UiTestSupport.hpp"
-#include "ui/kit/UiText.hpp"
+#include "ui/kit/text/UiText.hpp"
 
 namespace velmar::ui {
 namespace {

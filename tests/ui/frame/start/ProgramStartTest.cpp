@@ -14,7 +14,7 @@
 #include "session/ProgramSession.hpp"
 #include "ui/UiTestSupport.hpp"
 #include "ui/frame/FrameRegistry.hpp"
-#include "ui/frame/ProgramStart.hpp"
+#include "ui/frame/start/ProgramStart.hpp"
 
 namespace velmar::ui {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/StringTable.hpp"
-#include "ui/kit/TextIds.hpp"
+#include "ui/kit/text/TextIds.hpp"
 
 namespace velmar::ui {
 

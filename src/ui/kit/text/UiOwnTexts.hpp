@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "ui/kit/TextIds.hpp"
+#include "ui/kit/text/TextIds.hpp"
 
 namespace velmar::ui {
 

@@ -1,4 +1,4 @@
-#include "ui/frame/AboutBox.hpp"
+#include "ui/frame/start/AboutBox.hpp"
 
 #include <QDesktopServices>
 #include <QGridLayout>
@@ -11,7 +11,7 @@
 #include "common/StringTable.hpp"
 #include "common/io/IniFile.hpp"
 #include "ui/kit/IconStore.hpp"
-#include "ui/kit/QtText.hpp"
+#include "ui/kit/text/QtText.hpp"
 
 #ifndef VELMAR_VERSION
 #define VELMAR_VERSION ""

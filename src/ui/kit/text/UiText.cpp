@@ -1,8 +1,8 @@
-#include "ui/kit/UiText.hpp"
+#include "ui/kit/text/UiText.hpp"
 
 #include <algorithm>
 
-#include "ui/kit/UiOwnTexts.hpp"
+#include "ui/kit/text/UiOwnTexts.hpp"
 
 namespace velmar::ui {
 

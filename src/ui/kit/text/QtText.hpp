@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "ui/kit/UiText.hpp"
+#include "ui/kit/text/UiText.hpp"
 
 namespace velmar::ui {
 
