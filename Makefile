@@ -8,7 +8,7 @@ FUZZDIR   := $(BUILD)/fuzz
 HOME_DIR  ?= $(CURDIR)/$(BUILD)/home
 CMAKE_GEN := -G Ninja
 
-.PHONY: deps build run test bench fuzz clean format format-check
+.PHONY: deps build run test bench bench-build fuzz clean format format-check
 
 deps:
 	@bash scripts/install-deps.sh
@@ -34,8 +34,11 @@ test: deps $(ASAN)/build.ninja
 $(BENCHDIR)/build.ninja:
 	cmake -S . -B $(BENCHDIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVELMAR_TESTS=OFF -DVELMAR_BENCH=ON -DVELMAR_GUI=ON
 
-bench: deps $(BENCHDIR)/build.ninja
+# Builds the benchmarks without running them (CI: they must keep compiling).
+bench-build: deps $(BENCHDIR)/build.ninja
 	cmake --build $(BENCHDIR) -j$(JOBS)
+
+bench: bench-build
 	@for b in $(BENCHDIR)/bench/bench_*; do echo "== $$b"; QT_QPA_PLATFORM=offscreen $$b --benchmark_counters_tabular=true || exit 1; done
 
 $(FUZZDIR)/build.ninja:

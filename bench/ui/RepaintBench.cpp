@@ -14,11 +14,13 @@
 #include <QPolygonF>
 
 #include "common/Vocabulary.hpp"
+#include "ui/signal/SignalCommands.hpp"
 #include "ui/signal/SignalRenderer.hpp"
 #include "ui/signal/SignalWindowModel.hpp"
 
 namespace {
 
+using velmar::ui::SignalCommand;
 using velmar::ui::SignalSeries;
 using velmar::ui::SignalWindowModel;
 
