@@ -3,6 +3,7 @@
 #include "common/UiPort.hpp"
 #include "ui/browser/BrowserLogic.hpp"
 #include "ui/browser/MenuManager.hpp"
+#include "ui/browser/SelAnythingForm.hpp"
 #include "ui/frame/FrameRegistry.hpp"
 #include "ui/kit/text/TextIds.hpp"
 #include "ui/kit/text/UiText.hpp"
@@ -44,6 +45,10 @@ archive::RefreshCode OpenView(IFrame& frame, archive::TDBLevel& node) {
 }  // namespace
 
 void RegisterBrowser(FrameRegistry& registry) {
+    registry.SetBrowserFactory([](archive::TDBLevel& root, IBrowserHost& host, const common::IniFile& mainIni,
+                                  IconStore& icons, common::UiPort& ui) -> IArchiveBrowser* {
+        return TSelAnythingForm::Make(root, host, mainIni, icons, ui);
+    });
     registry.AddWindowCommand(
         kCommandOpen, [](IFrame& frame, archive::TDBLevel& node, int) { return OpenView(frame, node); });
 }

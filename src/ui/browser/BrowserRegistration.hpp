@@ -1,6 +1,6 @@
 #pragma once
-// What the archive browser installs in the frame: the viewing of a node, which the browser's own commands
-// and the archive's nodes ask for by the open command.
+// What the archive browser installs in the frame: the browser itself (through its factory) and the viewing
+// of a node, which the browser's own commands and the archive's nodes ask for by the open command.
 
 namespace velmar::ui {
 

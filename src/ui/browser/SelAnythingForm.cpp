@@ -137,6 +137,15 @@ TSelAnythingForm::~TSelAnythingForm() {
     }
 }
 
+TSelAnythingForm* TSelAnythingForm::Make(TDBLevel& root, IBrowserHost& host, const common::IniFile& mainIni,
+                                         IconStore& icons, common::UiPort& ui) {
+    auto menuManager = std::make_unique<TMenuManager>();
+    menuManager->ReadSwitches(mainIni);
+    auto* form = new TSelAnythingForm(root, host, *menuManager, icons, ui);
+    form->ownMenuManager_ = std::move(menuManager);
+    return form;
+}
+
 QToolButton* TSelAnythingForm::Button(BrowserButton button) const {
     return buttons_[static_cast<std::size_t>(button)];
 }

@@ -5,6 +5,7 @@
 // the archive's browser notification.
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 
 #include "archive/node/DBLevel.hpp"
 #include "archive/node/NodeView.hpp"
+#include "ui/browser/ArchiveBrowser.hpp"
 #include "ui/browser/MenuManager.hpp"
 
 class QAction;
@@ -29,21 +31,10 @@ namespace velmar::ui {
 class ArchiveTreeWidget;
 class IconStore;
 
-// What the browser needs of the main window.
-class IBrowserHost {
-  public:
-    virtual ~IBrowserHost() = default;
-    // Opens a signal window on the node; false when it could not be opened.
-    virtual bool OpenSignalWindow(archive::TDBLevel& node, bool show) = 0;
-    virtual void TileWindows() = 0;
-    virtual void HoldUpdates() = 0;
-    virtual void ReleaseUpdates() = 0;
-    virtual bool NewestMeasurementsFirst() const = 0;
-    // The first tree build is done (the start-up splash window can go).
-    virtual void BrowserBuilt() = 0;
-};
-
-class TSelAnythingForm final : public QWidget, public archive::INodeEventSink, private ICommandItems {
+class TSelAnythingForm final : public QWidget,
+                               public IArchiveBrowser,
+                               public archive::INodeEventSink,
+                               private ICommandItems {
     Q_OBJECT
 
   public:
@@ -51,13 +42,20 @@ class TSelAnythingForm final : public QWidget, public archive::INodeEventSink, p
                      IconStore& icons, common::UiPort& ui, QWidget* parent = nullptr);
     ~TSelAnythingForm() override;
 
+    // The browser the frame makes through the registry: it keeps its own command switches, read from
+    // MAIN.INI [ProgramFunctions] here.
+    static TSelAnythingForm* Make(archive::TDBLevel& root, IBrowserHost& host, const common::IniFile& mainIni,
+                                  IconStore& icons, common::UiPort& ui);
+
+    QWidget* Widget() noexcept override { return this; }
+
     ArchiveTreeWidget* OutlineAnything() const noexcept { return tree_; }
     // The tree as a plain view, for those who only watch it.
-    QTreeWidget* TreeView() const noexcept;
+    QTreeWidget* TreeView() const noexcept override;
     // Opens the node's item in the tree, loading its children.
-    void ExpandNode(archive::TDBLevel& node);
+    void ExpandNode(archive::TDBLevel& node) override;
     // Scrolls the tree to the selected item.
-    void ScrollToSelected();
+    void ScrollToSelected() override;
     QToolButton* Button(BrowserButton button) const;
     QMenu* TreePopupMenu() const noexcept { return treePopupMenu_; }
     QAction* PopupMark() const noexcept { return popupMark_; }
@@ -65,7 +63,7 @@ class TSelAnythingForm final : public QWidget, public archive::INodeEventSink, p
     QAction* PopupRefresh() const noexcept { return popupRefresh_; }
 
     // Rebuilds the whole tree from the root, keeping expansion and selection.
-    void Rebuild();
+    void Rebuild() override;
     // Text and icon of the selected item again.
     void RefreshSelected();
     // Reads the folder of the selected node (a station or machine itself, the machine of a measurement)
@@ -79,10 +77,10 @@ class TSelAnythingForm final : public QWidget, public archive::INodeEventSink, p
 
     archive::TDBLevel* SelectedNode() const;
     // Selects the node when it is in the tree (and remembers it for the next rebuild).
-    void SelectNode(const archive::TDBLevel* node);
+    void SelectNode(const archive::TDBLevel* node) override;
 
     // Runs a command on the selected node as a click on its button or menu item would.
-    void RunCommand(int command);
+    void RunCommand(int command) override;
     // The commands the selected node offers now, ascending (what the menus show).
     const std::vector<archive::MenuCommand>& VisibleCommands() const noexcept { return visible_; }
     int DefaultCommand() const noexcept { return defaultCommand_; }
@@ -112,6 +110,8 @@ class TSelAnythingForm final : public QWidget, public archive::INodeEventSink, p
 
     archive::TDBLevel& root_;
     IBrowserHost& host_;
+    // Set when Make made the switches; menuManager_ then refers to them.
+    std::unique_ptr<TMenuManager> ownMenuManager_;
     const TMenuManager& menuManager_;
     IconStore& icons_;
     common::UiPort& ui_;

@@ -48,6 +48,10 @@ bool FrameRegistry::SetSignalWindowFactory(SignalWindowFactory factory) {
     return SetOnce(signalWindows_, std::move(factory));
 }
 
+bool FrameRegistry::SetBrowserFactory(ArchiveBrowserFactory factory) {
+    return SetOnce(browserFactory_, std::move(factory));
+}
+
 bool FrameRegistry::SetStationDialog(StationDialog dialog) {
     return SetOnce(stationDialog_, std::move(dialog));
 }

@@ -3,7 +3,8 @@
 // offers with its own Register<Family>(FrameRegistry&) before the frame is made: the browser commands that
 // open a window of their own (by command number), the information windows (by info number), the questions
 // the archive asks when it creates a node, the actions behind the frame's toolbar and menu items (by name),
-// and the factory of signal windows. The frame looks everything up here and knows no family's headers.
+// and the factories of the archive browser and of signal windows. The frame looks everything up here and
+// knows no family's headers.
 //
 // A number, name or slot is taken once: a second registration is refused (the call answers false) and the
 // first one stays, so that two families cannot silently take the same command from each other.
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "archive/node/ArchiveDialogs.hpp"
+#include "ui/browser/ArchiveBrowser.hpp"
 #include "ui/signal/SignalWindow.hpp"
 
 class QWidget;
@@ -89,6 +91,7 @@ class FrameRegistry {
     bool AddInfoWindow(int infoNumber, InfoWindow handler);
     bool AddFrameAction(std::string_view name, FrameActionHandler handler);
     bool SetSignalWindowFactory(SignalWindowFactory factory);
+    bool SetBrowserFactory(ArchiveBrowserFactory factory);
     bool SetStationDialog(StationDialog dialog);
     bool SetMachineDialog(MachineDialog dialog);
 
@@ -98,6 +101,8 @@ class FrameRegistry {
     const FrameActionHandler* FindFrameAction(std::string_view name) const;
     bool HasFrameAction(std::string_view name) const { return FindFrameAction(name) != nullptr; }
     const SignalWindowFactory& SignalWindows() const noexcept { return signalWindows_; }
+    // Empty when no browser is registered: the frame then runs without one.
+    const ArchiveBrowserFactory& BrowserFactory() const noexcept { return browserFactory_; }
     const StationDialog& StationDialogHandler() const noexcept { return stationDialog_; }
     const MachineDialog& MachineDialogHandler() const noexcept { return machineDialog_; }
 
@@ -106,6 +111,7 @@ class FrameRegistry {
     std::map<int, InfoWindow> infoWindows_;
     std::map<std::string, FrameActionHandler, std::less<>> frameActions_;
     SignalWindowFactory signalWindows_;
+    ArchiveBrowserFactory browserFactory_;
     StationDialog stationDialog_;
     MachineDialog machineDialog_;
 };

@@ -128,7 +128,6 @@ TMainFormAxs::TMainFormAxs(MainFormSetup setup)
         statusBar()->setFixedHeight(kStatusPanelHeight);
 
         dialogs_ = std::make_unique<RegistryArchiveDialogs>(registry_, *this);
-        menuManager_.ReadSwitches(mainIni_);
 
         if (!session_->TableFile().found) {
             ui_->MessageDialog(UiFormat(text::kFileNotFound, {session_->TableFile().path.string()}),
@@ -226,8 +225,15 @@ QToolButton* TMainFormAxs::ToolButton(FrameButton button) const {
 }
 
 void TMainFormAxs::BuildBrowser() {
-    browser_ = new TSelAnythingForm(session_->Root(), *this, menuManager_, *icons_, *ui_);
-    browserSub_ = mdi_->addSubWindow(browser_);
+    const ArchiveBrowserFactory& factory = registry_.BrowserFactory();
+    browser_ = factory ? factory(session_->Root(), *this, mainIni_, *icons_, *ui_) : nullptr;
+    if (browser_ == nullptr) {
+        // Nobody installed a browser: the archive is open all the same, and the splash has nothing to wait
+        // for.
+        BrowserBuilt();
+        return;
+    }
+    browserSub_ = mdi_->addSubWindow(browser_->Widget());
     signalWindows_->SetBrowserWindow(browserSub_);
     browserSub_->setObjectName(QStringLiteral("BrowserWindow"));
     browserSub_->setWindowIcon(icons_->ActionIcon("TB_TREE"));

@@ -2,7 +2,7 @@
 // The program's frame: a multiple-document window holding the archive browser and the signal windows, the
 // two-row toolbar, the menus, the keys and the status panel. It opens the archive at start, holds MAIN.INI
 // and the program-wide settings for everybody, and closes everything in order at the end. What the families
-// of windows add comes through the FrameRegistry; the browser is still reached through its form's header.
+// of windows add comes through the FrameRegistry, the archive browser included.
 
 #include <array>
 #include <filesystem>
@@ -15,7 +15,7 @@
 #include <QPointer>
 
 #include "common/io/IniFile.hpp"
-#include "ui/browser/SelAnythingForm.hpp"
+#include "ui/browser/ArchiveBrowser.hpp"
 #include "ui/frame/FrameButtons.hpp"
 #include "ui/frame/FrameRegistry.hpp"
 #include "ui/kit/FrameSettings.hpp"
@@ -97,14 +97,13 @@ class TMainFormAxs final : public QMainWindow, public IBrowserHost, public ISign
     const FrameSettings& Settings() const override { return settings_; }
     const analysis::TransformTable& TransformTable() const noexcept;
     bool CalibrationMode() const;
-    const TMenuManager& MenuManager() const noexcept { return menuManager_; }
     IconStore& Icons() noexcept override { return *icons_; }
     common::UiPort& Ui() override { return *ui_; }
     QWidget* FrameWidget() override { return this; }
     const FrameRegistry& Registry() const noexcept { return registry_; }
 
     // ---- Windows ------------------------------------------------------------------------------------------
-    TSelAnythingForm* Browser() const noexcept { return browser_; }
+    IArchiveBrowser* Browser() const noexcept { return browser_; }
     QMdiSubWindow* BrowserWindow() const noexcept { return browserSub_; }
     QMdiArea* MdiArea() const noexcept { return mdi_; }
     // Signal windows still open, in creation order.
@@ -218,12 +217,11 @@ class TMainFormAxs final : public QMainWindow, public IBrowserHost, public ISign
     // Settings, conversion table and archive; made before the splash window, which reads MAIN.INI.
     std::unique_ptr<session::ProgramSession> session_;
     std::unique_ptr<RegistryArchiveDialogs> dialogs_;
-    TMenuManager menuManager_;
     FrameSettings settings_;
 
     QMdiArea* mdi_ = nullptr;
     QMdiSubWindow* browserSub_ = nullptr;
-    TSelAnythingForm* browser_ = nullptr;
+    IArchiveBrowser* browser_ = nullptr;
     QPointer<TVelmarAboutBox> splash_;
     QLabel* stantionPanel_ = nullptr;
     std::unique_ptr<FrameToolbar> toolbar_;

@@ -122,7 +122,11 @@ TEST_F(FrameRegistryTest, SecondRegistrationIsRefusedAndTheFirstStays) {
     EXPECT_TRUE(registry_.SetSignalWindowFactory([](ISignalWindowHost&) { return nullptr; }));
     EXPECT_FALSE(registry_.SetSignalWindowFactory([](ISignalWindowHost&) { return nullptr; }));
 
+    RegisterBrowser(registry_);
+    EXPECT_FALSE(registry_.SetBrowserFactory([](auto&&...) -> IArchiveBrowser* { return nullptr; }));
+
     Start();
+    EXPECT_NE(window_->Browser(), nullptr) << "the browser comes from the first factory";
     TDBLevel& root = window_->ArchiveRoot();
     Dialogs().RunWindowCommand(root, 5);
     EXPECT_EQ(first, 1);

@@ -112,7 +112,7 @@ class MainWindowTest : public ::testing::Test {
         setup.registry = registry_.get();
         window_ = std::make_unique<TMainFormAxs>(std::move(setup));
         window_->show();
-        browser_ = window_->Browser();
+        browser_ = static_cast<TSelAnythingForm*>(window_->Browser());
         // Without an archive the frame runs with neither.
         tree_ = browser_ != nullptr ? browser_->OutlineAnything() : nullptr;
         root_ = window_->HasArchive() ? &window_->ArchiveRoot() : nullptr;
@@ -310,7 +310,7 @@ TEST_F(MainWindowTest, ChosenArchiveFolderIsWrittenToMainIniAndOpened) {
     EXPECT_EQ(common::IniFile(home_.MainIni()).ReadString("Main", "Path", ""), home_.Archive().string());
 
     // Another folder in place of the open archive: its windows go with it.
-    browser_ = window_->Browser();
+    browser_ = static_cast<TSelAnythingForm*>(window_->Browser());
     tree_ = browser_->OutlineAnything();
     root_ = &window_->ArchiveRoot();
     Select(NewestMeasurement());

@@ -26,7 +26,7 @@
 #include "common/Vocabulary.hpp"
 #include "common/codec/Codepage.hpp"
 #include "session/ProgramSession.hpp"
-#include "ui/browser/SelAnythingForm.hpp"
+#include "ui/browser/ArchiveBrowser.hpp"
 #include "ui/frame/MainFormAxs.hpp"
 #include "ui/frame/start/SingleInstance.hpp"
 #include "ui/frame/start/VelmarApplication.hpp"
@@ -157,7 +157,7 @@ TDBLevel* ShowArchiveTour(TMainFormAxs& window) {
     if (!window.HasArchive()) {
         return nullptr;
     }
-    TSelAnythingForm* browser = window.Browser();
+    IArchiveBrowser* browser = window.Browser();
     TDBLevel& root = window.ArchiveRoot();
     TDBLevel* machine = nullptr;
     // Every station open, down to the first machine found.
