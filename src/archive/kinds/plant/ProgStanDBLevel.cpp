@@ -94,32 +94,47 @@ CreateResult TProgStanDBLevel::CreateStation(int levelNumber) {
     }
 }
 
+std::optional<TProgStanDBLevel::NewChildNames> TProgStanDBLevel::CheckNewChildNames(
+    std::string_view typedName, std::string_view typedDirectory,
+    const std::function<std::string(const std::string& directory)>& directoryTaken, int nameTakenText) {
+    const std::string name = common::Utf8Prefix(common::TrimSpaces(typedName), kMaxNameLength);
+    // A name that reads back as "no name" would make the new node vanish from the tree.
+    if (RefuseUnstorableName(name)) {
+        return std::nullopt;
+    }
+    if (!IsAcceptableName(name)) {
+        kinds::ShowError(Context(), common::LoadText(text::kNameEmpty));
+        return std::nullopt;
+    }
+    std::string directory = CheckDirectoryName(typedDirectory);
+    if (directory.empty()) {
+        return std::nullopt;
+    }
+    const Clash clash = FindNameOrPathClash(nullptr, name, GetPath() / directory);
+    if (clash == Clash::PathExists || DirectoryEntryExists(directory)) {
+        kinds::ShowError(Context(), directoryTaken(directory));
+        return std::nullopt;
+    }
+    if (clash == Clash::NameExists) {
+        kinds::ShowError(Context(), common::LoadText(nameTakenText));
+        return std::nullopt;
+    }
+    return NewChildNames{name, std::move(directory)};
+}
+
 NewNodeResult TProgStanDBLevel::CreateStationWith(int levelNumber, const StationAnswers& answers) {
     if (!CanCreateStation(levelNumber)) {
         return {NewNodeStatus::Failed, nullptr};
     }
-    const std::string name = common::Utf8Prefix(common::TrimSpaces(answers.name), kMaxNameLength);
-    // A name that reads back as "no name" would make the new station vanish from the tree.
-    if (RefuseUnstorableName(name)) {
+    const std::optional<NewChildNames> names = CheckNewChildNames(
+        answers.name, answers.directory,
+        [](const std::string&) { return common::LoadText(text::kStationDirectoryExists); },
+        text::kStationNameExists);
+    if (!names) {
         return {NewNodeStatus::Rejected, nullptr};
     }
-    if (!IsAcceptableName(name)) {
-        kinds::ShowError(Context(), common::LoadText(text::kNameEmpty));
-        return {NewNodeStatus::Rejected, nullptr};
-    }
-    const std::string directory = CheckDirectoryName(answers.directory);
-    if (directory.empty()) {
-        return {NewNodeStatus::Rejected, nullptr};
-    }
-    const Clash clash = FindNameOrPathClash(nullptr, name, GetPath() / directory);
-    if (clash == Clash::PathExists || DirectoryEntryExists(directory)) {
-        kinds::ShowError(Context(), common::LoadText(text::kStationDirectoryExists));
-        return {NewNodeStatus::Rejected, nullptr};
-    }
-    if (clash == Clash::NameExists) {
-        kinds::ShowError(Context(), common::LoadText(text::kStationNameExists));
-        return {NewNodeStatus::Rejected, nullptr};
-    }
+    const std::string& name = names->name;
+    const std::string& directory = names->directory;
 
     common::IniFile ini = common::IniFile::FromBytes("", GetPath() / directory / kinds::kStationInf);
     const double now = kinds::NowDayCount();

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,17 @@ class TProgStanDBLevel : public TFileDBLevel {
     // The typed directory name as it will be created ("_" in front), or empty after telling the user why it
     // cannot be one.
     std::string CheckDirectoryName(std::string_view typed) const;
+    // The name and directory of a new station or machine as they will be stored, after the checks both
+    // share: a name Windows-1251 can hold and that reads back as a name, a directory name that can be
+    // made here, and no clash with a child's directory or name. Empty after telling the user why;
+    // `directoryTaken` gives the message for a directory that exists already.
+    struct NewChildNames {
+        std::string name;
+        std::string directory;
+    };
+    std::optional<NewChildNames> CheckNewChildNames(
+        std::string_view typedName, std::string_view typedDirectory,
+        const std::function<std::string(const std::string& directory)>& directoryTaken, int nameTakenText);
     // Whether something of that name (any case) is already in this node's directory.
     bool DirectoryEntryExists(std::string_view name) const;
     // Creates `directory` here with the INF file `infName` holding `bytes` (never replacing anything), reads

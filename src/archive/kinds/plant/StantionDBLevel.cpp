@@ -290,27 +290,17 @@ NewNodeResult TStantionDBLevel::CreateMachineWith(const MachineAnswers& answers)
             return {NewNodeStatus::Rejected, nullptr};
         }
     }
-    const std::string name = common::Utf8Prefix(common::TrimSpaces(answers.name), kMaxNameLength);
-    if (RefuseUnstorableName(name)) {
+    const std::optional<NewChildNames> names = CheckNewChildNames(
+        answers.name, answers.directory,
+        [](const std::string& directory) {
+            return common::FormatText(text::kMachineDirectoryExists, {directory});
+        },
+        text::kMachineNameExists);
+    if (!names) {
         return {NewNodeStatus::Rejected, nullptr};
     }
-    if (!IsAcceptableName(name)) {
-        kinds::ShowError(Context(), common::LoadText(text::kNameEmpty));
-        return {NewNodeStatus::Rejected, nullptr};
-    }
-    const std::string directory = CheckDirectoryName(answers.directory);
-    if (directory.empty()) {
-        return {NewNodeStatus::Rejected, nullptr};
-    }
-    const Clash clash = FindNameOrPathClash(nullptr, name, GetPath() / directory);
-    if (clash == Clash::PathExists || DirectoryEntryExists(directory)) {
-        kinds::ShowError(Context(), common::FormatText(text::kMachineDirectoryExists, {directory}));
-        return {NewNodeStatus::Rejected, nullptr};
-    }
-    if (clash == Clash::NameExists) {
-        kinds::ShowError(Context(), common::LoadText(text::kMachineNameExists));
-        return {NewNodeStatus::Rejected, nullptr};
-    }
+    const std::string& name = names->name;
+    const std::string& directory = names->directory;
 
     common::IniFile ini = common::IniFile::FromBytes("", GetPath() / directory / kinds::kMachineInf);
     const double now = kinds::NowDayCount();
