@@ -1,0 +1,186 @@
+#include "link/transport/SerialStream.hpp"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace velmar::link {
+namespace {
+
+speed_t SpeedConstant(int baud) {
+    switch (baud) {
+        case 300: return B300;
+        case 600: return B600;
+        case 1200: return B1200;
+        case 2400: return B2400;
+        case 4800: return B4800;
+        case 9600: return B9600;
+        case 19200: return B19200;
+        case 38400: return B38400;
+        case 57600: return B57600;
+        case 115200: return B115200;
+        case 230400: return B230400;
+        case 460800: return B460800;
+        // 14400, 56000, 128000 and 256000 have no termios constant; the nearest standard speed above
+        // keeps such a setting usable with adapters that round.
+        case 14400: return B19200;
+        case 56000: return B57600;
+        case 128000: return B115200;
+        case 256000: return B230400;
+        default: return B9600;
+    }
+}
+
+}  // namespace
+
+bool WriteAllDescriptor(int fd, std::span<const std::uint8_t> bytes, Waiter& waiter, TimePoint deadline) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            return false;
+        }
+        if (waiter.StopRequested() || waiter.Now() >= deadline) {
+            return false;
+        }
+        waiter.Clock().WaitDescriptor(fd, true, Millis(1));
+    }
+    return true;
+}
+
+std::size_t ReadDescriptor(int fd, std::span<std::uint8_t> bytes, Waiter& waiter, TimePoint deadline,
+                           bool* peerGone) {
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n > 0) {
+            got += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+            // End of file on a socket, or a hang-up on a tty.
+            if (peerGone != nullptr) {
+                *peerGone = true;
+            }
+            break;
+        }
+        if (waiter.StopRequested() || waiter.Now() >= deadline) {
+            break;
+        }
+        waiter.Clock().WaitDescriptor(fd, false, Millis(1));
+    }
+    return got;
+}
+
+int SerialStream::Open() {
+    Close();
+    const int fd = ::open(settings_.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return -61;
+    }
+    termios tio{};
+    if (!::isatty(fd) || ::tcgetattr(fd, &tio) != 0) {
+        ::close(fd);
+        return -61;
+    }
+    ::cfmakeraw(&tio);
+    tio.c_cflag |= CLOCAL | CREAD;
+    tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
+    switch (settings_.dataBits) {
+        case 5: tio.c_cflag |= CS5; break;
+        case 6: tio.c_cflag |= CS6; break;
+        case 7: tio.c_cflag |= CS7; break;
+        default: tio.c_cflag |= CS8; break;
+    }
+    if (settings_.parity == 1) {
+        tio.c_cflag |= PARENB | PARODD;
+    } else if (settings_.parity == 2) {
+        tio.c_cflag |= PARENB;
+    }
+    if (settings_.stopBits != 0) {
+        tio.c_cflag |= CSTOPB;
+    }
+    if (settings_.hardwareFlow) {
+        tio.c_cflag |= CRTSCTS;
+    }
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    const speed_t speed = SpeedConstant(settings_.baud);
+    ::cfsetispeed(&tio, speed);
+    ::cfsetospeed(&tio, speed);
+    if (::tcsetattr(fd, TCSANOW, &tio) != 0) {
+        ::close(fd);
+        return -61;
+    }
+    ::tcflush(fd, TCIOFLUSH);
+    fd_ = fd;
+    return 1;
+}
+
+void SerialStream::Close() noexcept {
+    if (fd_ >= 0) {
+        ::tcflush(fd_, TCIOFLUSH);
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+bool SerialStream::Write(std::span<const std::uint8_t> bytes) {
+    if (fd_ < 0) {
+        return false;
+    }
+    // The driver takes what fits at once; the rest waits at most as long as a slow line needs for it.
+    return WriteAllDescriptor(fd_, bytes, waiter_, waiter_.After(static_cast<long>(bytes.size()) + 1000));
+}
+
+std::size_t SerialStream::Read(std::span<std::uint8_t> bytes, TimePoint deadline) {
+    if (fd_ < 0) {
+        return 0;
+    }
+    return ReadDescriptor(fd_, bytes, waiter_, deadline);
+}
+
+std::size_t SerialStream::Available() {
+    int n = 0;
+    if (fd_ < 0 || ::ioctl(fd_, FIONREAD, &n) != 0 || n < 0) {
+        return 0;
+    }
+    return static_cast<std::size_t>(n);
+}
+
+std::size_t SerialStream::OutputQueued() const {
+    int n = 0;
+    if (fd_ < 0 || ::ioctl(fd_, TIOCOUTQ, &n) != 0 || n < 0) {
+        return 0;
+    }
+    return static_cast<std::size_t>(n);
+}
+
+void SerialStream::Flush() {
+    if (fd_ >= 0) {
+        ::tcflush(fd_, TCIOFLUSH);
+    }
+}
+
+bool SerialStream::Drain(TimePoint deadline) {
+    // tcdrain blocks without a bound; polling the output queue keeps the wait stoppable and bounded.
+    while (fd_ >= 0) {
+        if (OutputQueued() == 0) {
+            return true;
+        }
+        if (waiter_.StopRequested() || waiter_.Now() >= deadline) {
+            return false;
+        }
+        waiter_.Step();
+    }
+    return false;
+}
+
+}  // namespace velmar::link
