@@ -8,13 +8,15 @@
 namespace velmar::link {
 namespace {
 
-constexpr std::array<int, 15> kSpeeds = {0,    300,   600,   1200,  2400,   4800,   9600,  14400,
+constexpr std::array<int, 15> kSpeeds = {0,     300,   600,   1200,  2400,   4800,   9600,  14400,
                                          19200, 38400, 56000, 57600, 115200, 128000, 256000};
 constexpr std::array<int, 5> kChoices = {0, 12, 11, 9, 6};
 
 }  // namespace
 
-int BaudOfCode(int code) { return code >= 0 && code < static_cast<int>(kSpeeds.size()) ? kSpeeds[code] : 0; }
+int BaudOfCode(int code) {
+    return code >= 0 && code < static_cast<int>(kSpeeds.size()) ? kSpeeds[code] : 0;
+}
 
 int CodeOfBaud(int bitsPerSecond) {
     for (std::size_t i = 1; i < kSpeeds.size(); ++i) {

@@ -239,6 +239,8 @@ std::string LinkTexts::Get(std::string_view section, std::string_view key) const
     return std::string(Default(section, key));
 }
 
-std::size_t LinkTexts::DefaultCount() { return kDefaults.size(); }
+std::size_t LinkTexts::DefaultCount() {
+    return kDefaults.size();
+}
 
 }  // namespace velmar::link

@@ -62,20 +62,20 @@ struct DeviceEntry {
 };
 
 constexpr std::array kDevices = {
-    DeviceEntry{10, "prOrdynStr", ""},        DeviceEntry{11, "prOrdyn2Rev1Str", ""},
-    DeviceEntry{12, "prOrdyn2Rev2Str", ""},   DeviceEntry{20, "prTavikStr", ""},
-    DeviceEntry{30, "prSorvelStr", ""},       DeviceEntry{40, "prRentarStr", ""},
-    DeviceEntry{50, "prVeskonStr", ""},       DeviceEntry{51, "prVeskon2Str", ""},
-    DeviceEntry{60, "prQuarn3Str", ""},       DeviceEntry{61, "prQuarn3Rev1Str", ""},
-    DeviceEntry{70, "prOrdyn8Str", ""},       DeviceEntry{71, "prOrdyn8Rev1Str", ""},
-    DeviceEntry{90, "prTesmarStr", ""},       DeviceEntry{100, "prTavikDrevikStr", ""},
-    DeviceEntry{110, "prVexa700Str", ""},     DeviceEntry{111, "prVexa700Rev2Str", ""},
-    DeviceEntry{120, "prOrdynSStr", ""},      DeviceEntry{130, "prOstrelStr", ""},
-    DeviceEntry{140, "", "Dolmis-2"},         DeviceEntry{150, "prMorvan", ""},
-    DeviceEntry{160, "prVexa200", ""},        DeviceEntry{170, "prVexa100", ""},
-    DeviceEntry{180, "prTarsel", ""},         DeviceEntry{190, "", "Nimbrel"},
-    DeviceEntry{200, "", "Kodra-1"},          DeviceEntry{210, "", "Wendal"},
-    DeviceEntry{220, "prSadroStr", ""},       DeviceEntry{240, "", "Kodra-4"},
+    DeviceEntry{10, "prOrdynStr", ""},      DeviceEntry{11, "prOrdyn2Rev1Str", ""},
+    DeviceEntry{12, "prOrdyn2Rev2Str", ""}, DeviceEntry{20, "prTavikStr", ""},
+    DeviceEntry{30, "prSorvelStr", ""},     DeviceEntry{40, "prRentarStr", ""},
+    DeviceEntry{50, "prVeskonStr", ""},     DeviceEntry{51, "prVeskon2Str", ""},
+    DeviceEntry{60, "prQuarn3Str", ""},     DeviceEntry{61, "prQuarn3Rev1Str", ""},
+    DeviceEntry{70, "prOrdyn8Str", ""},     DeviceEntry{71, "prOrdyn8Rev1Str", ""},
+    DeviceEntry{90, "prTesmarStr", ""},     DeviceEntry{100, "prTavikDrevikStr", ""},
+    DeviceEntry{110, "prVexa700Str", ""},   DeviceEntry{111, "prVexa700Rev2Str", ""},
+    DeviceEntry{120, "prOrdynSStr", ""},    DeviceEntry{130, "prOstrelStr", ""},
+    DeviceEntry{140, "", "Dolmis-2"},       DeviceEntry{150, "prMorvan", ""},
+    DeviceEntry{160, "prVexa200", ""},      DeviceEntry{170, "prVexa100", ""},
+    DeviceEntry{180, "prTarsel", ""},       DeviceEntry{190, "", "Nimbrel"},
+    DeviceEntry{200, "", "Kodra-1"},        DeviceEntry{210, "", "Wendal"},
+    DeviceEntry{220, "prSadroStr", ""},     DeviceEntry{240, "", "Kodra-4"},
 };
 
 struct DataTypeEntry {
@@ -84,15 +84,15 @@ struct DataTypeEntry {
 };
 
 constexpr std::array kDataTypes = {
-    DataTypeEntry{0, "LinkUtilZamer"},           DataTypeEntry{1, "LinkUtilConfig"},
-    DataTypeEntry{2, "LinkUtilStat"},            DataTypeEntry{3, "LinkUtilImpulse"},
-    DataTypeEntry{5, "LinkUtilRoute"},           DataTypeEntry{7, "LinkUtilPower"},
-    DataTypeEntry{10, "LinkUtilTrial"},          DataTypeEntry{11, "LinkUtilDSP"},
-    DataTypeEntry{12, "LinkUtilRazgon"},         DataTypeEntry{18, "LinkUtilImage"},
-    DataTypeEntry{19, "LinkUtilZAmerRMS"},       DataTypeEntry{22, "LinkUtilDataVibrometer"},
-    DataTypeEntry{23, "LinkUtilTypeW"},          DataTypeEntry{24, "LinkUtilTypeI"},
-    DataTypeEntry{25, "LinkUtilTypeMPT"},        DataTypeEntry{26, "LinkUtilVoltage"},
-    DataTypeEntry{27, "LinkUtilCurrent"},        DataTypeEntry{28, "LinkUtilZamer"},
+    DataTypeEntry{0, "LinkUtilZamer"},     DataTypeEntry{1, "LinkUtilConfig"},
+    DataTypeEntry{2, "LinkUtilStat"},      DataTypeEntry{3, "LinkUtilImpulse"},
+    DataTypeEntry{5, "LinkUtilRoute"},     DataTypeEntry{7, "LinkUtilPower"},
+    DataTypeEntry{10, "LinkUtilTrial"},    DataTypeEntry{11, "LinkUtilDSP"},
+    DataTypeEntry{12, "LinkUtilRazgon"},   DataTypeEntry{18, "LinkUtilImage"},
+    DataTypeEntry{19, "LinkUtilZAmerRMS"}, DataTypeEntry{22, "LinkUtilDataVibrometer"},
+    DataTypeEntry{23, "LinkUtilTypeW"},    DataTypeEntry{24, "LinkUtilTypeI"},
+    DataTypeEntry{25, "LinkUtilTypeMPT"},  DataTypeEntry{26, "LinkUtilVoltage"},
+    DataTypeEntry{27, "LinkUtilCurrent"},  DataTypeEntry{28, "LinkUtilZamer"},
 };
 
 }  // namespace
@@ -128,7 +128,8 @@ std::string DataTypeName(const LinkTexts& texts, int dataType, std::int64_t devi
 }
 
 bool IsReadableDataType(int t) {
-    return t == 0 || t == 2 || t == 3 || t == 7 || t == 11 || t == 12 || t == 18 || t == 19 || (t >= 22 && t <= 28);
+    return t == 0 || t == 2 || t == 3 || t == 7 || t == 11 || t == 12 || t == 18 || t == 19 ||
+           (t >= 22 && t <= 28);
 }
 
 bool IsKnownProtocol(std::uint32_t v) {

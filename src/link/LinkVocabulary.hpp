@@ -49,7 +49,9 @@ std::string DataTypeName(const LinkTexts& texts, int dataType, std::int64_t devi
 
 // Objects the link can read as data (routes have their own reader).
 bool IsReadableDataType(int dataType);
-inline constexpr bool IsFolderType(int dataType) { return dataType == 4 || dataType == 9; }
+inline constexpr bool IsFolderType(int dataType) {
+    return dataType == 4 || dataType == 9;
+}
 inline constexpr int kRouteType = 5;
 inline constexpr int kDeviceEntryType = 8;
 inline constexpr int kEmptySlotType = 255;

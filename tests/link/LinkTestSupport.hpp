@@ -15,7 +15,8 @@
 namespace velmar::test {
 
 struct SimLink {
-    explicit SimLink(std::uint32_t protocol = 201, link::PortKind kind = link::PortKind::kCom, int simBaud = 0)
+    explicit SimLink(std::uint32_t protocol = 201, link::PortKind kind = link::PortKind::kCom,
+                     int simBaud = 0)
         : sim(sim::DemoIdentity(protocol), sim::DemoStore()), waiter(clock, stop) {
         sim::AttachToLine(sim, line, clock, simBaud);
         link::LinkParams params;
@@ -24,8 +25,8 @@ struct SimLink {
         params.repeatCount = 3;
         params.ip = "127.0.0.1";
         link = std::make_unique<link::TLink>(
-            params, waiter, [this](const link::LinkParams&, link::Waiter& w) { return line.MakeHostStream(w); },
-            log);
+            params, waiter,
+            [this](const link::LinkParams&, link::Waiter& w) { return line.MakeHostStream(w); }, log);
     }
 
     // Identifies and opens the port, as every action after the search does.

@@ -14,7 +14,8 @@ namespace {
 TEST(LinkTexts, Load_fileOverridesKeyByKeyAndTheRestKeepDefaults) {
     test::TempDir dir;
     // cp1251 "Стоп" for one key.
-    std::ofstream(dir / "link.lng", std::ios::binary) << "[LinkUtil]\r\nErrorLinkStopingStr=\xD1\xF2\xEE\xEF\r\n";
+    std::ofstream(dir / "link.lng", std::ios::binary)
+        << "[LinkUtil]\r\nErrorLinkStopingStr=\xD1\xF2\xEE\xEF\r\n";
     const LinkTexts texts = LinkTexts::Load(dir.path());
     EXPECT_EQ(ResultText(texts, -69), "Стоп");
     EXPECT_EQ(ResultText(texts, -60), "Прибор не найден");

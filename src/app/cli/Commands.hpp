@@ -24,4 +24,10 @@ int RunDemoArchiveCommand(std::span<const std::string_view> args);
 // velmar-cli zamer info|export|rms|import-csv ...
 int RunZamerCommand(std::span<const std::string_view> args);
 
+// velmar-cli link identify|list|read|delete [--home BASE | --port tcp:HOST[:PORT] | --port serial:DEV]
+int RunLinkCommand(std::span<const std::string_view> args);
+
+// velmar-cli sim instrument [--tcp PORT | --pty]
+int RunSimCommand(std::span<const std::string_view> args);
+
 }  // namespace velmar::cli

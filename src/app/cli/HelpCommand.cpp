@@ -19,7 +19,11 @@ void PrintUsage(std::FILE* out) {
         "  archive tree DIR [--json] [--depth N] [--home BASE]\n"
         "                       the archive tree as the browser shows it\n"
         "  demo-archive DIR [--seed N]\n"
-        "                       writes the demo archive into DIR (new or empty)\n",
+        "                       writes the demo archive into DIR (new or empty)\n"
+        "  link identify|list|read|delete ... [--home BASE | --port tcp:HOST[:PORT] | --port serial:DEV]\n"
+        "                       the instrument: identification, its list, objects into files, deletes\n"
+        "  sim instrument [--tcp PORT | --pty]\n"
+        "                       a simulated instrument with demo data, until interrupted\n",
         out);
 }
 

@@ -130,8 +130,8 @@ std::optional<ListEntry> ParseListEntry(std::span<const std::uint8_t> p) {
     e.parent = static_cast<std::int32_t>(DWord(p, 14));
     const auto nameBytes = p.subspan(18, 30);
     const auto end = std::find(nameBytes.begin(), nameBytes.end(), std::uint8_t{0});
-    e.name = common::Cp1251ToUtf8(
-        std::string_view(reinterpret_cast<const char*>(nameBytes.data()), static_cast<std::size_t>(end - nameBytes.begin())));
+    e.name = common::Cp1251ToUtf8(std::string_view(reinterpret_cast<const char*>(nameBytes.data()),
+                                                   static_cast<std::size_t>(end - nameBytes.begin())));
     e.high = Word(p, 48);
     return e;
 }
@@ -175,27 +175,42 @@ EntryDate NormalizeDate(const EntryDate& d) {
 
 std::string DateText(const EntryDate& d) {
     char buf[48];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, d.hours, d.minutes,
-                  d.seconds);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, d.hours,
+                  d.minutes, d.seconds);
     return buf;
 }
 
 std::string ObjectFileName(const ListEntry& entry) {
     const char* prefix = "_file_";
     switch (entry.TypeCode()) {
-        case 0: prefix = "_signal_"; break;
-        case 1: prefix = "_config_"; break;
-        case 2: prefix = "_stat_"; break;
-        case 3: prefix = "_impulse_"; break;
-        case 5: prefix = "_route_"; break;
-        case 7: prefix = "_power_"; break;
-        case 9: prefix = "_dir_"; break;
-        default: break;
+        case 0:
+            prefix = "_signal_";
+            break;
+        case 1:
+            prefix = "_config_";
+            break;
+        case 2:
+            prefix = "_stat_";
+            break;
+        case 3:
+            prefix = "_impulse_";
+            break;
+        case 5:
+            prefix = "_route_";
+            break;
+        case 7:
+            prefix = "_power_";
+            break;
+        case 9:
+            prefix = "_dir_";
+            break;
+        default:
+            break;
     }
     const EntryDate d = NormalizeDate(entry.date);
     char buf[96];
-    std::snprintf(buf, sizeof buf, "%s%03u_%04d%02d%02d_%02d%02d%02d.msm", prefix, unsigned{entry.shownNumber},
-                  d.year, d.month, d.day, d.hours, d.minutes, d.seconds);
+    std::snprintf(buf, sizeof buf, "%s%03u_%04d%02d%02d_%02d%02d%02d.msm", prefix,
+                  unsigned{entry.shownNumber}, d.year, d.month, d.day, d.hours, d.minutes, d.seconds);
     return buf;
 }
 
@@ -224,8 +239,8 @@ std::string RequestObjectName(std::span<const std::uint8_t> object) {
     }
     const auto rest = object.subspan(11);
     const auto end = std::find(rest.begin(), rest.end(), std::uint8_t{0});
-    return common::Cp1251ToUtf8(
-        std::string_view(reinterpret_cast<const char*>(rest.data()), static_cast<std::size_t>(end - rest.begin())));
+    return common::Cp1251ToUtf8(std::string_view(reinterpret_cast<const char*>(rest.data()),
+                                                 static_cast<std::size_t>(end - rest.begin())));
 }
 
 }  // namespace velmar::link

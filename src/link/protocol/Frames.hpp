@@ -100,7 +100,9 @@ struct ListEntry {
     std::uint16_t high = 0;  // the word at 48; as a byte, 255 means none
 
     // The high part the instrument wants in W2 of a read: the byte at 48, none (0) for 255.
-    std::uint16_t HighPart() const { return (high & 0xFF) == 0xFF ? 0 : static_cast<std::uint16_t>(high & 0xFF); }
+    std::uint16_t HighPart() const {
+        return (high & 0xFF) == 0xFF ? 0 : static_cast<std::uint16_t>(high & 0xFF);
+    }
     std::uint32_t Number() const { return (static_cast<std::uint32_t>(HighPart()) << 16) | low; }
     int TypeCode() const { return dataType & 0xFF; }
 };
@@ -120,7 +122,8 @@ std::string DateText(const EntryDate& date);
 std::string ObjectFileName(const ListEntry& entry);
 
 // A data frame of block `block` carrying `payload` padded with zeros to `p` bytes.
-std::vector<std::uint8_t> BuildDataFrame(std::uint16_t block, std::span<const std::uint8_t> payload, std::size_t p);
+std::vector<std::uint8_t> BuildDataFrame(std::uint16_t block, std::span<const std::uint8_t> payload,
+                                         std::size_t p);
 
 // The 45-byte request for an object by name: the name (cp1251, at most 33 bytes) from byte 11, terminated.
 std::array<std::uint8_t, kRequestObjectSize> BuildRequestObject(std::string_view utf8Name);

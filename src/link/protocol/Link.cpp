@@ -38,7 +38,9 @@ StreamFactory SystemStreams() {
 TLink::TLink(LinkParams params, Waiter& waiter, StreamFactory factory, LinkLog& log)
     : params_(std::move(params)), waiter_(waiter), factory_(std::move(factory)), log_(log) {}
 
-TLink::~TLink() { ClosePort(); }
+TLink::~TLink() {
+    ClosePort();
+}
 
 int TLink::OpenPort() {
     if (stream_) {
@@ -77,7 +79,9 @@ void TLink::ClosePort() {
     waiter_.Pause(1);
 }
 
-bool TLink::PortOpened() const { return stream_ && stream_->IsOpen(); }
+bool TLink::PortOpened() const {
+    return stream_ && stream_->IsOpen();
+}
 
 int TLink::WriteData(std::span<const std::uint8_t> bytes) {
     if (waiter_.StopRequested() || !PortOpened()) {
@@ -275,20 +279,23 @@ int TLink::SearchPribor() {
 }
 
 ImportHandler TLink::HandlerForDevice() const {
-    if (identified_ && ident_.deviceType < params_.importTable.size() && params_.importTable[ident_.deviceType]) {
+    if (identified_ && ident_.deviceType < params_.importTable.size() &&
+        params_.importTable[ident_.deviceType]) {
         return params_.importTable[ident_.deviceType];
     }
     return params_.importTable[5];
 }
 
-int TLink::StartRead(std::uint8_t command, std::uint16_t kind, std::uint32_t number, const ReadCallbacks& cb) {
+int TLink::StartRead(std::uint8_t command, std::uint16_t kind, std::uint32_t number,
+                     const ReadCallbacks& cb) {
     if (!IsKnownProtocol(ident_.protocolVersion)) {
         return 0;
     }
     return StartRead106(command, kind, number, cb);
 }
 
-int TLink::StartRead106(std::uint8_t command, std::uint16_t kind, std::uint32_t number, const ReadCallbacks& cb) {
+int TLink::StartRead106(std::uint8_t command, std::uint16_t kind, std::uint32_t number,
+                        const ReadCallbacks& cb) {
     const auto high = static_cast<std::uint16_t>(number >> 16);
     const auto low = static_cast<std::uint16_t>(number & 0xFFFF);
     log_.Write("StartRead106 " + std::to_string(low));
@@ -332,7 +339,8 @@ int TLink::StartRead106(std::uint8_t command, std::uint16_t kind, std::uint32_t 
                 result = br;
                 return;
             }
-            last = cb.block(std::span<const std::uint8_t>(block).subspan(5, block.size() - kBlockOverhead), i);
+            last =
+                cb.block(std::span<const std::uint8_t>(block).subspan(5, block.size() - kBlockOverhead), i);
             if (last < 0) {
                 log_.Write("StartRead106 abort " + std::to_string(i));
                 result = last;
@@ -442,7 +450,8 @@ int TLink::Write106(std::uint8_t command, std::uint32_t id, std::span<const std:
             const auto chunk = data.subspan(from, std::min(p, data.size() - from));
             int tries = 0;
             while (true) {
-                const int rr = SendCommandRepeat(answer, command, 1, 0, idWord, static_cast<std::uint16_t>(i));
+                const int rr =
+                    SendCommandRepeat(answer, command, 1, 0, idWord, static_cast<std::uint16_t>(i));
                 bool acknowledged = false;
                 if (rr == code::kStopped) {
                     result = code::kStopped;

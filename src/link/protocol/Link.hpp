@@ -61,7 +61,8 @@ class TLink {
     void Pause(long ms) { waiter_.Pause(ms); }
 
     // ---- protocol ----
-    int SendCommand(std::uint8_t command, std::uint16_t w1, std::uint16_t w2, std::uint16_t w3, std::uint16_t w4);
+    int SendCommand(std::uint8_t command, std::uint16_t w1, std::uint16_t w2, std::uint16_t w3,
+                    std::uint16_t w4);
     // Sends a data frame: "QX#" and the checksum are put in here, bytes 3..5 and the payload by the caller.
     int SendFrame(std::span<std::uint8_t> frame);
     // Up to RepeatCount attempts, closing and reopening the port between them: 1, -1 or -69.
@@ -79,7 +80,8 @@ class TLink {
     ImportHandler HandlerForDevice() const;
 
     // Block read on the open port (protocols 106..109, 201, 202; others 0).
-    int StartRead(std::uint8_t command, std::uint16_t kind, std::uint32_t number, const ReadCallbacks& callbacks);
+    int StartRead(std::uint8_t command, std::uint16_t kind, std::uint32_t number,
+                  const ReadCallbacks& callbacks);
     // The object list (command 9): the entries `accept` keeps, at most 5001; the port must be open.
     int ReadList(std::vector<ListEntry>& entries, const std::function<bool(const ListEntry&)>& accept,
                  bool* overflow = nullptr);

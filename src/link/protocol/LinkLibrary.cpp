@@ -9,7 +9,8 @@
 namespace velmar::link {
 
 LinkLibrary::LinkLibrary(LinkEnvironment env)
-    : env_(std::move(env)), log_(env_.log != nullptr ? env_.log : &ownLog_),
+    : env_(std::move(env)),
+      log_(env_.log != nullptr ? env_.log : &ownLog_),
       texts_(LinkTexts::Load(env_.baseDir / "INI")) {
     if (!env_.streams) {
         env_.streams = SystemStreams();
@@ -34,7 +35,8 @@ int LinkLibrary::Enter(const std::filesystem::path& iniFile, std::span<const Han
     return 1;
 }
 
-int LinkLibrary::SetDeviceTypes(const std::filesystem::path& iniFile, int deviceType, std::span<const int> types) {
+int LinkLibrary::SetDeviceTypes(const std::filesystem::path& iniFile, int deviceType,
+                                std::span<const int> types) {
     LinkParams params;
     if (const int r = Enter(iniFile, {}, params); r != 1) {
         return r;
@@ -49,8 +51,9 @@ int LinkLibrary::SetDeviceTypes(const std::filesystem::path& iniFile, int device
     return 1;
 }
 
-int LinkLibrary::WriteObjectToDevice(const std::filesystem::path& iniFile, std::uint8_t command, std::uint32_t id,
-                                     const WriteCallbacks& callbacks, std::span<const std::uint8_t> data) {
+int LinkLibrary::WriteObjectToDevice(const std::filesystem::path& iniFile, std::uint8_t command,
+                                     std::uint32_t id, const WriteCallbacks& callbacks,
+                                     std::span<const std::uint8_t> data) {
     LinkParams params;
     if (const int r = Enter(iniFile, {}, params); r != 1) {
         return r;
@@ -174,7 +177,8 @@ int LinkLibrary::ReadRouteByName(const std::filesystem::path& iniFile, std::stri
     return code::kNoRouteReader;
 }
 
-int LinkLibrary::IdentifyDevice(const std::filesystem::path& iniFile, std::array<std::uint8_t, kIdentSize>& out) {
+int LinkLibrary::IdentifyDevice(const std::filesystem::path& iniFile,
+                                std::array<std::uint8_t, kIdentSize>& out) {
     LinkParams params;
     if (const int r = Enter(iniFile, {}, params); r != 1) {
         return r;

@@ -63,7 +63,8 @@ class LinkLibrary {
 
   private:
     // Reads the settings and installs the handlers; -66 when the file is not there.
-    int Enter(const std::filesystem::path& iniFile, std::span<const HandlerEntry> handlers, LinkParams& params);
+    int Enter(const std::filesystem::path& iniFile, std::span<const HandlerEntry> handlers,
+              LinkParams& params);
     int RequestEntry(TLink& link, std::string_view name, int failCode, ListEntry& entry);
 
     LinkEnvironment env_;

@@ -41,7 +41,8 @@ class InProcessStream final : public ByteStream {
         while (true) {
             const std::size_t n = std::min(bytes.size() - got, line_.toHost_.size());
             std::copy_n(line_.toHost_.begin(), n, bytes.begin() + static_cast<std::ptrdiff_t>(got));
-            line_.toHost_.erase(line_.toHost_.begin(), line_.toHost_.begin() + static_cast<std::ptrdiff_t>(n));
+            line_.toHost_.erase(line_.toHost_.begin(),
+                                line_.toHost_.begin() + static_cast<std::ptrdiff_t>(n));
             got += n;
             if (got == bytes.size() || !line_.hostOpen_ || line_.hungUp_ || waiter_.StopRequested() ||
                 waiter_.Now() >= deadline) {

@@ -6,7 +6,9 @@
 
 namespace velmar::link {
 
-void SteadyClock::Sleep(Millis step) { std::this_thread::sleep_for(step); }
+void SteadyClock::Sleep(Millis step) {
+    std::this_thread::sleep_for(step);
+}
 
 void SteadyClock::WaitDescriptor(int fd, bool forWrite, Millis step) {
     pollfd p{fd, static_cast<short>(forWrite ? POLLOUT : POLLIN), 0};

@@ -37,7 +37,9 @@ class PpdevRegisters final : public LptRegisters {
     std::uint8_t Status() override { return Get(PPRSTATUS); }
     std::uint8_t Data() override { return Get(PPRDATA); }
     void SetData(std::uint8_t value) override { ::ioctl(fd_, PPWDATA, &value); }
-    std::uint8_t Control() override { return static_cast<std::uint8_t>(Get(PPRCONTROL) | (dirIn_ ? 0x20 : 0)); }
+    std::uint8_t Control() override {
+        return static_cast<std::uint8_t>(Get(PPRCONTROL) | (dirIn_ ? 0x20 : 0));
+    }
     void SetControl(std::uint8_t value) override {
         // ppdev keeps the direction apart from the four control lines.
         const int dir = (value & 0x20) != 0 ? 1 : 0;

@@ -12,25 +12,42 @@ namespace {
 
 speed_t SpeedConstant(int baud) {
     switch (baud) {
-        case 300: return B300;
-        case 600: return B600;
-        case 1200: return B1200;
-        case 2400: return B2400;
-        case 4800: return B4800;
-        case 9600: return B9600;
-        case 19200: return B19200;
-        case 38400: return B38400;
-        case 57600: return B57600;
-        case 115200: return B115200;
-        case 230400: return B230400;
-        case 460800: return B460800;
+        case 300:
+            return B300;
+        case 600:
+            return B600;
+        case 1200:
+            return B1200;
+        case 2400:
+            return B2400;
+        case 4800:
+            return B4800;
+        case 9600:
+            return B9600;
+        case 19200:
+            return B19200;
+        case 38400:
+            return B38400;
+        case 57600:
+            return B57600;
+        case 115200:
+            return B115200;
+        case 230400:
+            return B230400;
+        case 460800:
+            return B460800;
         // 14400, 56000, 128000 and 256000 have no termios constant; the nearest standard speed above
         // keeps such a setting usable with adapters that round.
-        case 14400: return B19200;
-        case 56000: return B57600;
-        case 128000: return B115200;
-        case 256000: return B230400;
-        default: return B9600;
+        case 14400:
+            return B19200;
+        case 56000:
+            return B57600;
+        case 128000:
+            return B115200;
+        case 256000:
+            return B230400;
+        default:
+            return B9600;
     }
 }
 
@@ -94,10 +111,18 @@ int SerialStream::Open() {
     tio.c_cflag |= CLOCAL | CREAD;
     tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
     switch (settings_.dataBits) {
-        case 5: tio.c_cflag |= CS5; break;
-        case 6: tio.c_cflag |= CS6; break;
-        case 7: tio.c_cflag |= CS7; break;
-        default: tio.c_cflag |= CS8; break;
+        case 5:
+            tio.c_cflag |= CS5;
+            break;
+        case 6:
+            tio.c_cflag |= CS6;
+            break;
+        case 7:
+            tio.c_cflag |= CS7;
+            break;
+        default:
+            tio.c_cflag |= CS8;
+            break;
     }
     if (settings_.parity == 1) {
         tio.c_cflag |= PARENB | PARODD;

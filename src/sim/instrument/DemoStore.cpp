@@ -10,8 +10,8 @@
 namespace velmar::sim {
 namespace {
 
-link::ListEntry Entry(std::uint16_t number, std::uint16_t type, std::int32_t parent, const char* name, int day,
-                      int hour) {
+link::ListEntry Entry(std::uint16_t number, std::uint16_t type, std::int32_t parent, const char* name,
+                      int day, int hour) {
     link::ListEntry e;
     e.low = number;
     e.shownNumber = number;
@@ -44,7 +44,8 @@ std::vector<std::uint8_t> ObjectData(const link::ListEntry& e, std::size_t sampl
                 3500 * std::exp(-0.5 * std::pow((x - f2) / 1.5, 2));
         } else {
             const double t = static_cast<double>(i) / 2048.0;
-            v = 6000 * std::sin(2 * std::numbers::pi * f1 * t) + 1800 * std::sin(2 * std::numbers::pi * f2 * t) +
+            v = 6000 * std::sin(2 * std::numbers::pi * f1 * t) +
+                1800 * std::sin(2 * std::numbers::pi * f2 * t) +
                 300 * std::sin(2 * std::numbers::pi * 397.0 * t);
         }
         link::PutWord(d, 16 + 2 * i, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v))));

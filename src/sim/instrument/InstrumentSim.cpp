@@ -43,7 +43,8 @@ void InstrumentSim::Receive(std::span<const std::uint8_t> bytes) {
             if (input_.size() < expectFrame_) {
                 return;
             }
-            std::vector<std::uint8_t> frame(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(expectFrame_));
+            std::vector<std::uint8_t> frame(input_.begin(),
+                                            input_.begin() + static_cast<std::ptrdiff_t>(expectFrame_));
             if (link::ChecksumGood(frame)) {
                 input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(expectFrame_));
                 expectFrame_ = 0;
@@ -121,12 +122,14 @@ void InstrumentSim::HandleCommand(const link::CommandFrame& c) {
             return;
         }
         case 9: {
-            const std::size_t frame = faults_.listBlockSize != 0 ? faults_.listBlockSize : link::kListBlockSize;
+            const std::size_t frame =
+                faults_.listBlockSize != 0 ? faults_.listBlockSize : link::kListBlockSize;
             if (w[3] == 0) {
                 if (faults_.emptyHeaders) {
                     AnswerHeader(0, 0, 0, 0);
                 } else {
-                    AnswerHeader(0, 0, static_cast<std::uint16_t>(std::min<std::size_t>(store_.size(), 0xFFFF)),
+                    AnswerHeader(0, 0,
+                                 static_cast<std::uint16_t>(std::min<std::size_t>(store_.size(), 0xFFFF)),
                                  static_cast<std::uint16_t>(frame));
                 }
                 return;
@@ -162,8 +165,9 @@ void InstrumentSim::HandleCommand(const link::CommandFrame& c) {
                 return;
             }
             const std::size_t from = (w[3] - 1) * p;
-            AnswerBlock(std::span<const std::uint8_t>(o->data).subspan(from, std::min(p, o->data.size() - from)),
-                        p + 7);
+            AnswerBlock(
+                std::span<const std::uint8_t>(o->data).subspan(from, std::min(p, o->data.size() - from)),
+                p + 7);
             return;
         }
         case 10:

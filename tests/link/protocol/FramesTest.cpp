@@ -52,12 +52,12 @@ TEST(Frames, ParseHeader_readsFieldsAtTheirOffsets) {
 
 TEST(Frames, ParseIdentification_readsLittleEndianFields) {
     std::vector<std::uint8_t> b(50, 0);
-    b[3] = 71;                  // device type
-    b[7] = 0x39, b[8] = 0x30;   // serial 12345
-    b[11] = 214;                // program 2.14
-    b[15] = 0xC9;               // protocol 201
-    b[21] = 0x40;               // FLASH 4 MiB
-    b[24] = 0x01;               // EEPROM 256 bytes
+    b[3] = 71;                 // device type
+    b[7] = 0x39, b[8] = 0x30;  // serial 12345
+    b[11] = 214;               // program 2.14
+    b[15] = 0xC9;              // protocol 201
+    b[21] = 0x40;              // FLASH 4 MiB
+    b[24] = 0x01;              // EEPROM 256 bytes
     const auto id = ParseIdentification(b);
     ASSERT_TRUE(id);
     EXPECT_EQ(id->deviceType, 71u);

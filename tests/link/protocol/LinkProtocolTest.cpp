@@ -300,8 +300,8 @@ struct WriteCase {
 
 TEST(LinkProtocol, WriteObject_splitsIntoPayloadBlocks) {
     const std::size_t p = 256;
-    const WriteCase cases[] = {{201, 0, 0}, {201, p, 1}, {201, 2 * p, 2}, {201, 2 * p + 1, 3},
-                               {106, 0, 0}, {106, 2 * p + 1, 3}};
+    const WriteCase cases[] = {{201, 0, 0},         {201, p, 1}, {201, 2 * p, 2},
+                               {201, 2 * p + 1, 3}, {106, 0, 0}, {106, 2 * p + 1, 3}};
     for (const WriteCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.protocol) + " " + std::to_string(c.size));
         SimLink s(c.protocol);

@@ -55,8 +55,8 @@ TEST(UsbStream, Write_wholePacketsThenOnePaddedPacket) {
         std::vector<int> packets;
     };
     const Case cases[] = {
-        {0, 14, {64}},          {107, 64, {64, 64}},    {109, 65, {64, 64}},
-        {106, 128, {128, 64}},  {201, 64, {64}},        {202, 14, {14}},
+        {0, 14, {64}},         {107, 64, {64, 64}}, {109, 65, {64, 64}},
+        {106, 128, {128, 64}}, {201, 64, {64}},     {202, 14, {14}},
     };
     for (const Case& c : cases) {
         UsbFixture f;
@@ -153,14 +153,15 @@ TEST(UsbStream, Protocol_identifyListAndReadThroughPackets) {
         LinkLog log;
         LinkParams params;
         params.portKind = PortKind::kUsb;
-        TLink link(params, waiter,
-                   [&](const LinkParams&, Waiter& w) {
-                       // The device knows its own mode; before identification the host speaks in packets.
-                       auto b = std::make_unique<sim::FakeUsbBackend>(sim, protocol >= 201 && link.Identified());
-                       fake = b.get();
-                       return std::make_unique<UsbStream>(std::move(b), w);
-                   },
-                   log);
+        TLink link(
+            params, waiter,
+            [&](const LinkParams&, Waiter& w) {
+                // The device knows its own mode; before identification the host speaks in packets.
+                auto b = std::make_unique<sim::FakeUsbBackend>(sim, protocol >= 201 && link.Identified());
+                fake = b.get();
+                return std::make_unique<UsbStream>(std::move(b), w);
+            },
+            log);
         ASSERT_EQ(link.SearchPribor(), 1);
         ASSERT_EQ(link.OpenPort(), 1);
         std::vector<ListEntry> entries;
@@ -185,13 +186,14 @@ TEST(LptStream, Protocol_identifyAndReadThroughTheHandshake) {
     LinkLog log;
     LinkParams params;
     params.portKind = PortKind::kLpt;
-    TLink link(params, waiter,
-               [&](const LinkParams& p, Waiter& w) {
-                   auto r = std::make_unique<sim::FakeLptPort>(sim);
-                   port = r.get();
-                   return std::make_unique<LptStream>(std::move(r), p.lptTimeout, w);
-               },
-               log);
+    TLink link(
+        params, waiter,
+        [&](const LinkParams& p, Waiter& w) {
+            auto r = std::make_unique<sim::FakeLptPort>(sim);
+            port = r.get();
+            return std::make_unique<LptStream>(std::move(r), p.lptTimeout, w);
+        },
+        log);
     ASSERT_EQ(link.SearchPribor(), 1);
     EXPECT_EQ(link.Ident().deviceType, 71u);
     ASSERT_EQ(link.OpenPort(), 1);

@@ -11,7 +11,9 @@
 namespace velmar::sim {
 namespace {
 
-std::vector<std::uint8_t> Bytes(std::span<const std::uint8_t> s) { return {s.begin(), s.end()}; }
+std::vector<std::uint8_t> Bytes(std::span<const std::uint8_t> s) {
+    return {s.begin(), s.end()};
+}
 
 TEST(InstrumentSim, Receive_ignoresNoiseAndBadFramesThenAnswers) {
     InstrumentSim sim(DemoIdentity(201), DemoStore());

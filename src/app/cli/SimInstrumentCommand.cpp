@@ -1,0 +1,85 @@
+// velmar-cli sim instrument: the simulated instrument with its demo memory, on loopback TCP or a pty, so
+// that every link window and command can be tried without hardware. The first line on stdout says where it
+// listens, in the form --port takes; it runs until interrupted.
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/cli/Cli.hpp"
+#include "app/cli/Commands.hpp"
+#include "sim/instrument/SimDrivers.hpp"
+
+namespace velmar::cli {
+namespace {
+
+void PrintSimUsage(std::FILE* out) {
+    std::fputs(
+        "usage: velmar-cli sim instrument [--tcp PORT | --pty] [--protocol V] [--hang-up-at-block K]\n"
+        "  --tcp PORT          listen on 127.0.0.1:PORT (0, the default: a free port)\n"
+        "  --pty               open a pty pair and listen on its slave\n"
+        "  --protocol V        the protocol version x100 to announce (106..202, default 201)\n"
+        "  --hang-up-at-block K  drop the connection when block K of an object is asked for\n"
+        "prints {\"listen\": \"tcp:127.0.0.1:PORT\"} or {\"listen\": \"serial:/dev/pts/N\"} first; ends on\n"
+        "SIGINT or SIGTERM\n",
+        out);
+}
+
+}  // namespace
+
+int RunSimCommand(std::span<const std::string_view> argv) {
+    static constexpr std::string_view kWithValue[] = {"--tcp", "--protocol", "--hang-up-at-block"};
+    static constexpr std::string_view kFlags[] = {"--pty", "--help"};
+    try {
+        const Arguments args = SplitArguments(argv, kWithValue, kFlags);
+        if (args.Has("--help")) {
+            PrintSimUsage(stdout);
+            return kExitOk;
+        }
+        if (args.plain.size() != 1 || args.plain[0] != "instrument" ||
+            (args.Has("--tcp") && args.Has("--pty"))) {
+            throw UsageError("expected: sim instrument [--tcp PORT | --pty]");
+        }
+        const auto protocol = static_cast<std::uint32_t>(
+            ParseCount("--protocol", args.Get("--protocol").value_or("201"), 1, 9999));
+        sim::InstrumentSim sim(sim::DemoIdentity(protocol), sim::DemoStore());
+        if (const auto k = args.Get("--hang-up-at-block")) {
+            sim.Faults().hangUpAtObjectBlock =
+                static_cast<int>(ParseCount("--hang-up-at-block", *k, 1, 65535));
+        }
+        // The server thread must not take the signals: they end the program here, in order.
+        sigset_t signals;
+        sigemptyset(&signals);
+        sigaddset(&signals, SIGINT);
+        sigaddset(&signals, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+        std::unique_ptr<sim::SimServer> server;
+        if (args.Has("--pty")) {
+            server = sim::StartPtyServer(std::move(sim));
+        } else {
+            const int port = static_cast<int>(ParseCount("--tcp", args.Get("--tcp").value_or("0"), 0, 65535));
+            server = sim::StartTcpServer(std::move(sim), port);
+        }
+        JsonWriter json;
+        json.BeginObject(true);
+        json.Field("listen", server->Address());
+        json.EndObject();
+        std::printf("%s\n", json.Text().c_str());
+        std::fflush(stdout);
+        int received = 0;
+        sigwait(&signals, &received);
+        server->Stop();
+        return kExitOk;
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "velmar-cli sim: %s\n", e.what());
+        PrintSimUsage(stderr);
+        return kExitUsage;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "velmar-cli sim: %s\n", e.what());
+        return kExitFailure;
+    }
+}
+
+}  // namespace velmar::cli
