@@ -81,6 +81,10 @@ void LinkLog::Write(std::string_view text) {
     line += text;
     line += '\n';
     std::lock_guard lock(mutex_);
+    // A long session keeps only its recent lines in memory; the file has them all.
+    if (lines_.size() >= kMemoryLines) {
+        lines_.erase(lines_.begin(), lines_.begin() + kMemoryLines / 2);
+    }
     lines_.emplace_back(text);
     if (fd_ >= 0) {
         std::size_t done = 0;

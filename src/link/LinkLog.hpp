@@ -27,10 +27,12 @@ class LinkLog {
     void Write(std::string_view text);
 
     const std::filesystem::path& Path() const { return path_; }
-    // Every text written (without the time), for tests and the window that shows the log.
+    // The recent texts written (without the time), for tests and the window that shows the log.
     std::vector<std::string> Lines() const;
 
   private:
+    static constexpr std::size_t kMemoryLines = 4096;
+
     std::filesystem::path path_;
     int fd_ = -1;
     mutable std::mutex mutex_;

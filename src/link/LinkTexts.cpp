@@ -4,6 +4,7 @@
 
 #include "common/codec/Codepage.hpp"
 #include "common/io/IniFile.hpp"
+#include "common/io/Paths.hpp"
 
 namespace velmar::link {
 namespace {
@@ -46,6 +47,9 @@ constexpr std::array kDefaults = {
     DefaultText{"MainForm", "ReadingZamerTime", "Время считывания замеров - "},
     DefaultText{"MainForm", "ProgramFlash", "Програмирование Flash"},
     DefaultText{"MainForm", "ProgramFlashOk", "Flash запрограмирован..."},
+    DefaultText{"MainForm", "MenuFile", "Файл"},
+    DefaultText{"MainForm", "MenuSetup", "Установки"},
+    DefaultText{"MainForm", "MenuHelp", "Помощь"},
     DefaultText{"MainForm", "ItemExit", "Выход"},
     DefaultText{"MainForm", "ItemInterfaceSetup", "Установки связи"},
     DefaultText{"MainForm", "BtnTest", "Установить\n\rсвязь"},
@@ -198,6 +202,21 @@ constexpr std::array kDefaults = {
     DefaultText{"InterfaceSetup", "LabelIPCaption", "IP адрес"},
     DefaultText{"InterfaceSetup", "BtnOkCaption", "Ok"},
     DefaultText{"InterfaceSetup", "BtnCancelCaption", "Отмена"},
+    // The settings dialog's items, fixed names that a translation may still want to touch.
+    DefaultText{"InterfaceSetup", "SpeedGroupCaption", "Скорость"},
+    DefaultText{"InterfaceSetup", "EthernetGroupCaption", "Ethernet"},
+    DefaultText{"InterfaceSetup", "PortCom", "COM"},
+    DefaultText{"InterfaceSetup", "PortLpt", "LPT"},
+    DefaultText{"InterfaceSetup", "PortUsb", "USB"},
+    DefaultText{"InterfaceSetup", "PortEthernet", "Ethernet"},
+    DefaultText{"InterfaceSetup", "SpeedAuto", "AUTO"},
+    DefaultText{"InterfaceSetup", "Lpt1", "LPT1 (378/IRQ7)"},
+    DefaultText{"InterfaceSetup", "Lpt2", "LPT2 (278/IRQ5)"},
+    DefaultText{"InterfaceSetup", "LptUseDosDriver", "DOS Driver"},
+    DefaultText{"InterfaceSetup", "LabelHelpFileCaption", "Файл справки"},
+    DefaultText{"InterfaceSetup", "LabelTempDirCaption", "Временная папка"},
+    DefaultText{"InterfaceSetup", "ErrorWriteSettings", "Не удалось записать установки связи в %s: %s"},
+    DefaultText{"InterfaceSetup", "ErrorSettingsChars", "Символы, которые нельзя сохранить в файле установок: %s"},
     DefaultText{"SelectNode", "BtnOkCaption", "Ok"},
     DefaultText{"SelectNode", "BtnCancelCaption", "Отмена"},
 };
@@ -211,7 +230,7 @@ std::string MatchKey(std::string_view section, std::string_view key) {
 
 LinkTexts LinkTexts::Load(const std::filesystem::path& iniDir) {
     LinkTexts texts;
-    const common::IniFile file(iniDir / "link.lng");
+    const common::IniFile file(common::FindEntryNoCase(iniDir, "link.lng").value_or(iniDir / "link.lng"));
     if (!file.Loaded()) {
         return texts;
     }

@@ -14,6 +14,7 @@
 #include "app/cli/Cli.hpp"
 #include "app/cli/Commands.hpp"
 #include "common/io/FileGateway.hpp"
+#include "common/io/Paths.hpp"
 #include "link/LinkLog.hpp"
 #include "link/LinkParams.hpp"
 #include "link/LinkTexts.hpp"
@@ -55,8 +56,11 @@ class LinkSession {
         const std::optional<std::string_view> home = args.Get("--home");
         const char* env = std::getenv("VELMAR_HOME");
         const fs::path base = SettingsBase(home);
-        texts_ = link::LinkTexts::Load(base / "INI");
-        link::LinkParams params = link::ReadLinkIni(base / "INI" / "LINK.INI", base);
+        // The shipped settings keep their folder as "ini": names are found whatever their case.
+        const fs::path iniDir = common::FindEntryNoCase(base, "INI").value_or(base / "INI");
+        texts_ = link::LinkTexts::Load(iniDir);
+        link::LinkParams params = link::ReadLinkIni(
+            common::FindEntryNoCase(iniDir, "LINK.INI").value_or(iniDir / "LINK.INI"), base);
         if (const auto port = args.Get("--port")) {
             ApplyPort(params, *port);
         }

@@ -17,17 +17,11 @@ struct Entry {
 };
 
 constexpr Entry kCommands[] = {
-    {"help", velmar::cli::RunHelpCommand},
-    {"--help", velmar::cli::RunHelpCommand},
-    {"-h", velmar::cli::RunHelpCommand},
-    {"version", velmar::cli::RunVersionCommand},
-    {"--version", velmar::cli::RunVersionCommand},
-    {"zamer", velmar::cli::RunZamerCommand},
-    {"archive", velmar::cli::RunArchiveCommand},
-    {"demo-archive", velmar::cli::RunDemoArchiveCommand},
-    // The instrument link and the simulated instrument.
-    {"link", velmar::cli::RunLinkCommand},
-    {"sim", velmar::cli::RunSimCommand},
+    {"help", velmar::cli::RunHelpCommand},         {"--help", velmar::cli::RunHelpCommand},
+    {"-h", velmar::cli::RunHelpCommand},           {"version", velmar::cli::RunVersionCommand},
+    {"--version", velmar::cli::RunVersionCommand}, {"zamer", velmar::cli::RunZamerCommand},
+    {"archive", velmar::cli::RunArchiveCommand},   {"demo-archive", velmar::cli::RunDemoArchiveCommand},
+    {"link", velmar::cli::RunLinkCommand},         {"sim", velmar::cli::RunSimCommand},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "common/io/FileGateway.hpp"
 #include "common/io/IniFile.hpp"
+#include "common/io/Paths.hpp"
 #include "link/LinkVocabulary.hpp"
 
 namespace velmar::link {
@@ -11,10 +12,16 @@ namespace velmar::link {
 LinkLibrary::LinkLibrary(LinkEnvironment env)
     : env_(std::move(env)),
       log_(env_.log != nullptr ? env_.log : &ownLog_),
-      texts_(LinkTexts::Load(env_.baseDir / "INI")) {
+      texts_(LinkTexts::Load(common::FindEntryNoCase(env_.baseDir, "INI").value_or(env_.baseDir / "INI"))) {
     if (!env_.streams) {
         env_.streams = SystemStreams();
     }
+}
+
+std::filesystem::path LinkLibrary::DefaultIni() const {
+    const std::filesystem::path iniDir =
+        common::FindEntryNoCase(env_.baseDir, "INI").value_or(env_.baseDir / "INI");
+    return common::FindEntryNoCase(iniDir, "LINK.INI").value_or(iniDir / "LINK.INI");
 }
 
 int LinkLibrary::Enter(const std::filesystem::path& iniFile, std::span<const HandlerEntry> handlers,
@@ -24,6 +31,7 @@ int LinkLibrary::Enter(const std::filesystem::path& iniFile, std::span<const Han
     if (!std::filesystem::is_regular_file(ini, ec)) {
         return code::kIniMissing;
     }
+    log_->Write("SetDefaultLinkParams LinkParams.Import:=nil");
     params = ReadLinkIni(ini, env_.baseDir);
     for (const HandlerEntry& h : handlers) {
         // The table has a slot per one-byte device type; anything larger has no handler.

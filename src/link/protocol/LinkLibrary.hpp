@@ -59,7 +59,8 @@ class LinkLibrary {
     StopFlag& Stop() { return stop_; }
     const LinkTexts& Texts() const { return texts_; }
     LinkLog& Log() { return *log_; }
-    std::filesystem::path DefaultIni() const { return env_.baseDir / "INI" / "LINK.INI"; }
+    // BASE/INI/LINK.INI, found whatever the case of its names.
+    std::filesystem::path DefaultIni() const;
 
   private:
     // Reads the settings and installs the handlers; -66 when the file is not there.
