@@ -20,6 +20,9 @@ void TMainFormAxs::BuildMenus() {
                                        [this] { RunRegisteredAction(frame_action::kPrint); });
     soundSettingsAction_ = file->addAction(Text(text::kSoundSettings), this,
                                            [this] { RunRegisteredAction(frame_action::kSoundSettings); });
+    linkSettingsAction_ = file->addAction(Text(text::kLinkSettingsMenu), this,
+                                          [this] { RunRegisteredAction(frame_action::kLinkSettings); });
+    linkSettingsAction_->setObjectName(QStringLiteral("LinkSettings"));
     newestFirstAction_ = file->addAction(Text(text::kNewestFirst));
     newestFirstAction_->setObjectName(QStringLiteral("NewestFirst"));
     newestFirstAction_->setCheckable(true);

@@ -74,6 +74,8 @@ inline constexpr std::string_view kShowControl = "ShowControl";
 inline constexpr std::string_view kShowHarmonics = "ShowHarmonics";
 // Registered by the sound family; until then Play and Stop stay disabled.
 inline constexpr std::string_view kPlayback = "Playback";
+// Registered by the link family: the link settings dialog.
+inline constexpr std::string_view kLinkSettings = "LinkSettings";
 }  // namespace frame_action
 
 class FrameRegistry {

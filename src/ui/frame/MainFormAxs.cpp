@@ -641,6 +641,7 @@ void TMainFormAxs::UpdateToolbar() {
     harmonicsMenuAction_->setEnabled(menu.harmonics &&
                                      registry_.HasFrameAction(frame_action::kShowHarmonics));
     soundSettingsAction_->setEnabled(registry_.HasFrameAction(frame_action::kSoundSettings));
+    linkSettingsAction_->setEnabled(registry_.HasFrameAction(frame_action::kLinkSettings));
 
     const ISignalWindow* window = ActiveSignalWindow();
     if (window != nullptr) {

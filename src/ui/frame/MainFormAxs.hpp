@@ -230,6 +230,7 @@ class TMainFormAxs final : public QMainWindow, public IBrowserHost, public ISign
     QAction* archiveFolderAction_ = nullptr;
     QAction* printMenuAction_ = nullptr;
     QAction* soundSettingsAction_ = nullptr;
+    QAction* linkSettingsAction_ = nullptr;
     QAction* newestFirstAction_ = nullptr;
     QAction* exitAction_ = nullptr;
     QAction* tileMenuAction_ = nullptr;

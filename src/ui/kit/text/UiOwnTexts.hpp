@@ -78,6 +78,8 @@ inline constexpr std::array kOwnTexts = {
             "  --help            эта справка\n"},
     OwnText{text::kArchivePathNotStorable,
             "Путь %s нельзя записать в настройки: символы %s не поддерживаются кодировкой Windows-1251"},
+    // instrument link
+    OwnText{text::kLinkSettingsMenu, "Установки связи..."},
 };
 
 static_assert(std::is_sorted(kOwnTexts.begin(), kOwnTexts.end(),
