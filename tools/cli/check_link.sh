@@ -61,7 +61,7 @@ check_session() {
     python3 - ident.json <<'EOF' || fail "$label identify output"
 import json, sys
 d = json.load(open(sys.argv[1]))
-expected = {"device_type": 71, "device_name": "Ordyn-8", "serial": 1207, "program_version": "2.14",
+expected = {"device_type": 70, "device_name": "Ordyn 8", "serial": 1207, "program_version": "2.14",
             "protocol_version": "2.01", "protocol": 201, "flash": 4194304, "eeprom": 65536}
 assert d == expected, d
 EOF
@@ -82,12 +82,31 @@ EOF
 import json, os, sys, struct
 got = json.load(open(sys.argv[1]))
 assert [g["number"] for g in got] == [3, 6], got
-# 2048 and 4096 samples after a 16-byte start, in 1024-byte blocks: 5 and 9 blocks.
-assert [g["bytes"] for g in got] == [5 * 1024, 9 * 1024], got
-for g in got:
+# 2048 and 4096 samples after the 45 + 16 + 1228 bytes of heads, in 1024-byte blocks: 6 and 10 blocks.
+assert [g["bytes"] for g in got] == [6 * 1024, 10 * 1024], got
+
+def checksum(b):
+    v = 0xAAAA
+    for x in b:
+        v = (((v << 1) | (v >> 15)) & 0xFFFF) ^ x
+    return v
+
+for g, samples in zip(got, [2048, 4096]):
     data = open(g["path"], "rb").read()
     assert len(data) == g["bytes"]
-    assert data[0] == 0 and struct.unpack_from("<H", data, 4)[0] == g["number"], data[:8]
+    # The measurement object as the instrument lays it out: type 0, its number at 1, the start's checksum at
+    # 43, the channel table after 16 more bytes with its checksum at 1224 (taken with those bytes as zero).
+    assert data[0] == 0 and struct.unpack_from("<H", data, 1)[0] == g["number"], data[:8]
+    assert struct.unpack_from("<H", data, 43)[0] == checksum(data[:43])
+    table = bytearray(data[61:61 + 1228])
+    stored = struct.unpack_from("<H", table, 1224)[0]
+    table[1224:1226] = b"\0\0"
+    assert stored == checksum(table)
+    present, kind, quantity = struct.unpack_from("<3i", table, 72 + 116)
+    count = struct.unpack_from("<i", table, 108 + 116)[0]
+    assert (present, kind, quantity, count) == (1, 2, 2, samples)
+    assert struct.unpack_from("<i", table, 168 + 116)[0] == 2 * samples
+    assert any(data[61 + 1228:61 + 1228 + 2 * samples]) and not any(data[61 + 1228 + 2 * samples:])
 assert sorted(os.listdir("out")) == ["_signal_003_20261103_103012.msm", "_signal_006_20261104_143012.msm"]
 EOF
     cli link delete 4 --port "$PORT" > /dev/null 2> err.txt || fail "$label delete: $(cat err.txt)"
@@ -124,7 +143,7 @@ if start_sim --tcp 0 --hang-up-at-block 3; then
     [[ ${#logs[@]} -eq 1 && -f "${logs[0]}" ]] || fail "no link log in home/log"
     name=$(basename "${logs[0]}")
     [[ "$name" =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}\ [0-9]{2}\.[0-9]{2}\.[0-9]{2}\.log$ ]] || fail "log name $name"
-    for line in "StartRead106 6" "StartRead106c 9" "SendCommandRepeat reopen " "SendCommandRepeat -1 " \
+    for line in "StartRead106 6" "StartRead106c 10" "SendCommandRepeat reopen " "SendCommandRepeat -1 " \
                 "StartRead106 abort 3" "Stop"; do
         grep -qE "^[0-9]{2}:[0-9]{2}:[0-9]{2} ${line}\$" "${logs[0]}" || fail "log lacks '$line'"
     done

@@ -38,7 +38,7 @@ TEST(LinkLibrary, IdentifyDevice_copiesTheIdentificationBlock) {
     LibraryFixture f;
     std::array<std::uint8_t, kIdentSize> block{};
     ASSERT_EQ(f.library->IdentifyDevice({}, block), 1);
-    EXPECT_EQ(ParseIdentification(block)->deviceType, 71u);
+    EXPECT_EQ(ParseIdentification(block)->deviceType, 70u);
     EXPECT_TRUE(ChecksumGood(block));
 }
 
@@ -54,9 +54,9 @@ TEST(LinkLibrary, Entry_missingSettingsFileIsRefused) {
 TEST(LinkLibrary, SetDeviceTypes_writesTokensUnderTheDeviceName) {
     LibraryFixture f;
     const int types[] = {9, 0, 12};
-    ASSERT_EQ(f.library->SetDeviceTypes({}, 71, types), 1);
+    ASSERT_EQ(f.library->SetDeviceTypes({}, 70, types), 1);
     const common::IniFile ini(f.base / "INI" / "LINK.INI");
-    EXPECT_EQ(ini.ReadString("Ordyn-8", "Types", ""), "$09$00$0C");
+    EXPECT_EQ(ini.ReadString("Ordyn 8", "Types", ""), "$09$00$0C");
     EXPECT_EQ(ini.ReadInteger("Main", "BaudRate", -1), 1) << "other keys stay";
 }
 
@@ -75,11 +75,11 @@ TEST(LinkLibrary, ReadByRequest_readsIntoTheWorkFolderAndHandsOver) {
     std::filesystem::path handed;
     int handedType = 0;
     const HandlerEntry handlers[] = {
-        {71, [&](const std::filesystem::path& p, int t) { return handed = p, handedType = t, 42; }},
+        {70, [&](const std::filesystem::path& p, int t) { return handed = p, handedType = t, 42; }},
         {100000, [](const std::filesystem::path&, int) { return -1; }},  // beyond the table: ignored
     };
     EXPECT_EQ(f.library->ReadByRequest({}, "Н-1 т.2 попер.", handlers), 42);
-    EXPECT_EQ(handedType, 71);
+    EXPECT_EQ(handedType, 70);
     EXPECT_EQ(handed.parent_path(), f.base / "Temp");
     EXPECT_EQ(handed.filename(), "_signal_004_20261103_103012.msm");
     std::ifstream in(handed, std::ios::binary);
@@ -97,7 +97,7 @@ TEST(LinkLibrary, ReadByRequest_withoutHandler) {
     EXPECT_EQ(f.library->ReadByRequest({}, "Н-1 т.1 верт.", {}), code::kNoImportHandler);
     bool logged = false;
     for (const std::string& l : f.log.Lines()) {
-        logged = logged || l == "LinkParams.Import==nil 3 71";
+        logged = logged || l == "LinkParams.Import==nil 3 70";
     }
     EXPECT_TRUE(logged);
 }

@@ -38,7 +38,7 @@ WriteCallbacks NoWriteCallbacks() {
 TEST(LinkProtocol, SearchPribor_fixedSpeedFillsTheIdentification) {
     SimLink s;
     ASSERT_EQ(s.link->SearchPribor(), 1);
-    EXPECT_EQ(s.link->Ident().deviceType, 71u);
+    EXPECT_EQ(s.link->Ident().deviceType, 70u);
     EXPECT_EQ(s.link->Ident().protocolVersion, 201u);
     EXPECT_FALSE(s.link->PortOpened()) << "the port is closed after identification";
     EXPECT_EQ(s.line.OpenCount(), 1);
@@ -107,7 +107,7 @@ TEST(LinkProtocol, SendCommandRepeat_reopensBetweenAttempts) {
         EXPECT_TRUE(s.LogHas("SendCommandRepeat reopen "));
         // Close, 200 ms, reopen, 800 ms between the two attempts.
         EXPECT_GE((s.clock.Elapsed() - before).count(), 1000);
-        EXPECT_EQ(ParseHeader(answer)->n, 5);
+        EXPECT_EQ(ParseHeader(answer)->n, 6) << "object 3 in six blocks";
     }
 }
 
@@ -192,15 +192,15 @@ TEST(LinkProtocol, StartRead_deliversTheBlocksInOrder) {
     ASSERT_EQ(s.link->StartRead(2, 0, 6, c.Callbacks()), 1);
     const auto& object = s.sim.Store()[5];
     ASSERT_EQ(object.entry.low, 6);
-    // 8208 bytes in 1024-byte blocks: nine blocks, the last one zero-filled.
-    EXPECT_EQ(c.blocks, 9);
+    // 1289 + 8192 bytes in 1024-byte blocks: ten blocks, the last one zero-filled.
+    EXPECT_EQ(c.blocks, 10);
     EXPECT_EQ(c.finishes, 1);
-    ASSERT_EQ(c.bytes.size(), 9u * 1024u);
+    ASSERT_EQ(c.bytes.size(), 10u * 1024u);
     EXPECT_TRUE(std::equal(object.data.begin(), object.data.end(), c.bytes.begin()));
     EXPECT_TRUE(std::all_of(c.bytes.begin() + static_cast<std::ptrdiff_t>(object.data.size()), c.bytes.end(),
                             [](std::uint8_t b) { return b == 0; }));
     EXPECT_TRUE(s.link->Complete());
-    for (const char* line : {"StartRead106 6", "StartRead106a", "StartRead106b", "StartRead106c 9",
+    for (const char* line : {"StartRead106 6", "StartRead106a", "StartRead106b", "StartRead106c 10",
                              "StartRead106 end1", "Stop"}) {
         EXPECT_TRUE(s.LogHas(line)) << line;
     }

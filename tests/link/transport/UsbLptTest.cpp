@@ -195,7 +195,7 @@ TEST(LptStream, Protocol_identifyAndReadThroughTheHandshake) {
         },
         log);
     ASSERT_EQ(link.SearchPribor(), 1);
-    EXPECT_EQ(link.Ident().deviceType, 71u);
+    EXPECT_EQ(link.Ident().deviceType, 70u);
     ASSERT_EQ(link.OpenPort(), 1);
     std::vector<ListEntry> entries;
     ASSERT_EQ(link.ReadList(entries, {}), 1);
