@@ -16,7 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     if (size == 0) {
         return 0;
     }
-    sim::InstrumentSim sim(sim::DemoIdentity(input[0] & 1 ? 106 : 201), sim::DemoStore());
+    // The demo memory is made once; each input gets its own copy to change.
+    static const std::vector<sim::SimObject> store = sim::DemoStore();
+    sim::InstrumentSim sim(sim::DemoIdentity(input[0] & 1 ? 106 : 201), store);
     sim.Faults().writePayload = static_cast<std::uint16_t>(1 + (input[0] >> 1));
     std::size_t at = 1;
     while (at < size) {

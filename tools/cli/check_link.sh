@@ -150,6 +150,14 @@ if start_sim --tcp 0 --hang-up-at-block 3; then
     stop_sim
 fi
 
+# ---- an instrument whose protocol the link does not speak ----
+if start_sim --tcp 0 --protocol 150; then
+    cli link list --port "$PORT" > /dev/null 2> err.txt
+    [[ $? -eq 2 ]] && grep -q "^velmar-cli link list: 0 Версия протокола обмена 1.50 не поддерживается" err.txt ||
+        fail "unknown protocol: $(cat err.txt)"
+    stop_sim
+fi
+
 # ---- usage errors ----
 cli link identify --port bogus:1 > /dev/null 2>&1
 [[ $? -eq 1 ]] || fail "a bad --port is a usage error"

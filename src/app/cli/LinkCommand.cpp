@@ -50,6 +50,11 @@ struct LinkFailure {
     int code;
 };
 
+// An instrument whose protocol version the link does not speak.
+struct VersionFailure {
+    std::string text;
+};
+
 class LinkSession {
   public:
     LinkSession(const Arguments& args) : waiter_(clock_, gStop) {
@@ -87,6 +92,17 @@ class LinkSession {
         }
     }
     void Identify() { Check(link_->SearchPribor()); }
+    // Lists and objects are read only in the protocol versions the link speaks.
+    void RequireKnownProtocol() {
+        const std::uint32_t v = link_->Ident().protocolVersion;
+        if (!link::IsKnownProtocol(v)) {
+            std::string text = texts_.Get("MainForm", v < 106 ? "ErrorVersionDown" : "ErrorVersionUp");
+            if (const auto at = text.find("%s"); at != std::string::npos) {
+                text.replace(at, 2, link::VersionText(v));
+            }
+            throw VersionFailure{text};
+        }
+    }
     void Open() { Check(link_->OpenPort()); }
 
     std::vector<link::ListEntry> List() {
@@ -164,6 +180,7 @@ int Identify(LinkSession& s) {
 
 int List(LinkSession& s) {
     s.Identify();
+    s.RequireKnownProtocol();
     s.Open();
     const std::vector<link::ListEntry> entries = s.List();
     s.Link().ClosePort();
@@ -200,6 +217,7 @@ int Read(LinkSession& s, const Arguments& args) {
         throw CommandError("cannot create the directory " + dir.string());
     }
     s.Identify();
+    s.RequireKnownProtocol();
     s.Open();
     // The list gives each object's data type, which the instrument wants with the read.
     const std::vector<link::ListEntry> entries = s.List();
@@ -297,6 +315,14 @@ int RunLinkCommand(std::span<const std::string_view> argv) {
                 return Read(session, args);
             }
             return Delete(session, args);
+        } catch (const VersionFailure& f) {
+            // The text may span lines; the error stays on one.
+            std::string text = f.text;
+            std::replace(text.begin(), text.end(), '\n', ' ');
+            text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+            std::fprintf(stderr, "velmar-cli link %.*s: 0 %s\n", static_cast<int>(what.size()), what.data(),
+                         text.c_str());
+            return kExitFailure;
         } catch (const LinkFailure& f) {
             session.Link().ClosePort();
             const std::string text = link::ResultText(session.Texts(), f.code);
