@@ -12,6 +12,7 @@
 #include "ui/analysis/OgibDlg.hpp"
 #include "ui/analysis/PowerBandDlg.hpp"
 #include "ui/frame/FrameRegistry.hpp"
+#include "ui/kit/IconStore.hpp"
 #include "ui/kit/text/QtText.hpp"
 
 namespace velmar::ui {
@@ -89,23 +90,26 @@ TControlForm::TControlForm(IFrame& frame, std::unique_ptr<IParameterDialogs> dia
     layout->addWidget(quantityBox, 2);
 
     auto* buttons = new QHBoxLayout();
-    const auto button = [this, buttons](const char* name, int hint, QStyle::StandardPixmap icon,
+    const auto button = [this, buttons](const char* name, int hint, const QIcon& icon,
                                         void (TControlForm::*slot)()) {
         auto* b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(name));
         b->setToolTip(Text(hint));
-        b->setIcon(style()->standardIcon(icon));
+        b->setIcon(icon);
         b->setIconSize(QSize(24, 24));
         connect(b, &QToolButton::clicked, this, slot);
         buttons->addWidget(b);
         return b;
     };
-    apply_ = button("ApplyButton", text::kControlApply, QStyle::SP_DialogApplyButton, &TControlForm::OnApply);
-    applyAll_ = button("ApplyAllButton", text::kControlApplyAll, QStyle::SP_DialogYesToAllButton,
+    // Several windows for "all windows", overlapping ones for "a new window": the frame's own pictures.
+    apply_ = button("ApplyButton", text::kControlApply, style()->standardIcon(QStyle::SP_DialogApplyButton),
+                    &TControlForm::OnApply);
+    applyAll_ = button("ApplyAllButton", text::kControlApplyAll, frame.Icons().ActionIcon("TB_TILE"),
                        &TControlForm::OnApplyAll);
-    openNew_ = button("OpenNewButton", text::kControlOpenNew, QStyle::SP_TitleBarNormalButton,
+    openNew_ = button("OpenNewButton", text::kControlOpenNew, frame.Icons().ActionIcon("TB_CASCADE"),
                       &TControlForm::OnOpenNew);
-    revert_ = button("RevertButton", text::kControlRevert, QStyle::SP_BrowserReload, &TControlForm::OnRevert);
+    revert_ = button("RevertButton", text::kControlRevert, style()->standardIcon(QStyle::SP_BrowserReload),
+                     &TControlForm::OnRevert);
     layout->addLayout(buttons);
     resize(220, 360);
     EnableControlForm(false);

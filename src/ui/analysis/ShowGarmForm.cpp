@@ -52,11 +52,14 @@ TShowGarmForm::TShowGarmForm(IFrame& frame)
             grid_->setItem(r, c, item);
         }
     }
-    grid_->setColumnWidth(0, 60);
+    const int widths[] = {52, 78, 78, 56};
+    for (int c = 0; c < 4; ++c) {
+        grid_->setColumnWidth(c, widths[c]);
+    }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(grid_);
-    resize(330, 620);
+    resize(kIndicatorSize + 52 + 78 + 78 + 56 + 28, 620);
     try {
         const common::IniFile ini(PlacementFile(frame));
         if (const std::optional<WindowPlacement> placement = ReadWindowPlacement(ini, kPlacementSection)) {

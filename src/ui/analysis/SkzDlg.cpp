@@ -40,6 +40,12 @@ TSKZDlg::TSKZDlg(IFrame& frame, RmsTable table, RmsReportPrinter printer, QWidge
         }
     }
     grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // A name set names the rows only: an empty heading row would be noise.
+    bool headed = false;
+    for (int c = 1; c < columns; ++c) {
+        headed = headed || !table_.cells[0][static_cast<std::size_t>(c)].empty();
+    }
+    grid_->horizontalHeader()->setVisible(headed);
     grid_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     pages->addTab(grid_, Title());
 
