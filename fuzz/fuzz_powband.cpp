@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ui::EnvelopeStartPosition(envelope.polosa, envelope.minFreq);
 
     // The same bytes as the user's typing: lines of the text become grid cells.
-    ui::BandTexts texts{};
+    ui::BandTexts texts;
     std::size_t cell = 0;
     for (std::size_t start = 0; start <= bytes.size() && cell < 30;) {
         const std::size_t end = std::min(bytes.find('\n', start), bytes.size());

@@ -222,7 +222,7 @@ bool TPowerBandDlg::Calculate() {
         CopyGridToTexts();
         bands = TakeBands(texts_, kBandModeUser);
     } else {
-        BandTexts shown{};
+        BandTexts shown;
         for (int r = 0; r < kMaxBands; ++r) {
             shown[static_cast<std::size_t>(r)] = {StdStr(grid_->item(r, 1)->text()),
                                                   StdStr(grid_->item(r, 2)->text())};

@@ -62,7 +62,7 @@ class TPowerBandDlg final : public QDialog {
     IFrame& frame_;
     archive::TransformParams record_;
     archive::TDBLevel* source_ = nullptr;
-    BandTexts texts_{};
+    BandTexts texts_;
     int mode_ = kBandModeStandard;
     bool busy_ = false;
     QTableWidget* grid_ = nullptr;

@@ -64,7 +64,7 @@ std::string BandEdgeText(double hz) {
 }
 
 BandTexts StandardBandTexts(int polosa) {
-    BandTexts texts{};
+    BandTexts texts;
     const auto bands = StandardBands(BandRatio(polosa));
     for (std::size_t k = 0; k < bands.size() && k < texts.size(); ++k) {
         texts[k] = {BandEdgeText(bands[k][0]), BandEdgeText(bands[k][1])};
@@ -173,7 +173,7 @@ archive::TransformParams PowerBandRecord(const PowerBandSettings& settings) {
 }
 
 BandTexts RecordBandTexts(const archive::TransformParams& record) {
-    BandTexts texts{};
+    BandTexts texts;
     const std::size_t count = std::min<std::size_t>(record.CountFreq, texts.size());
     for (std::size_t i = 0; i < count; ++i) {
         texts[i] = {BandEdgeText(record.Bands[i].Low), BandEdgeText(record.Bands[i].High)};
