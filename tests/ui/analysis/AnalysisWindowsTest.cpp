@@ -261,6 +261,15 @@ TEST_F(AnalysisWindowsTest, PartSpectrumAndEnvelopeDialogs_presetFromTheWindowAn
 
     Choose(*control->KindList(), common::kKindPartSpectrum);
     Choose(*control->QuantityList(), common::kQuantityAcceleration);
+    // Cancel leaves the window and MAIN.INI as they were.
+    auto cancelled = test::WhenModal<TInputFreqDlg>([](TInputFreqDlg& dialog) { dialog.reject(); });
+    QTest::mouseClick(control->ApplyButton(), Qt::LeftButton);
+    ASSERT_TRUE(*cancelled);
+    EXPECT_EQ(form->Model().Kind(), common::kKindSignal);
+    EXPECT_EQ(control->CurrentRecord().TargetKind, form->Params().TargetKind)
+        << "a cancelled build keeps the record";
+    EXPECT_EQ(common::IniFile(home_.MainIni()).ReadString("Preobr", "StepFreq", ""), "10");
+
     auto done = test::WhenModal<TInputFreqDlg>([&](TInputFreqDlg& dialog) {
         Shot(*window_, dialog, "part-spectrum-dialog");
         EXPECT_DOUBLE_EQ(dialog.BeginTime()->value(), std::min(range.first, range.second));

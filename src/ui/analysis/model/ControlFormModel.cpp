@@ -11,7 +11,9 @@ ChoiceList Choices(const Codes& order, std::uint32_t source, std::uint32_t targe
     ChoiceList list;
     const std::uint32_t wanted = target != 0 ? target : source;
     for (const std::uint32_t code : order) {
-        if (!can(source, code)) {
+        // The data as they are always convert, also where the table has no section of a kind to itself:
+        // without it the form would offer nothing to apply for resistance or temperature data.
+        if (!can(source, code) && code != source) {
             continue;
         }
         if (code == wanted) {

@@ -29,8 +29,9 @@ struct ChoiceList {
     int selected = -1;  // -1 only for an empty list
 };
 
-// Every kind k, in the kind table's order, with CanConvertKind(sourceKind, k); the item of `targetKind`
-// selected (a target of 0 means the source's own kind), else the first.
+// Every kind k, in the kind table's order, with CanConvertKind(sourceKind, k), and the source's own kind
+// (the data as they are); the item of `targetKind` selected (a target of 0 means the source's own kind),
+// else the first.
 ChoiceList KindChoices(const analysis::TransformTable& table, std::uint32_t sourceKind,
                        std::uint32_t targetKind);
 // The same for quantities with CanConvertQuantity.

@@ -50,6 +50,9 @@ TEST(KindChoices, ShippedTable_listsTheReachableKindsInTableOrder) {
         {32, {32, 64}},
         {64, {64}},
         {1, {1}},
+        {128, {128}},
+        {256, {256}},
+        {8, {8}},  // no section at all: still the data as they are
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Codes(KindChoices(ShippedTable(), c.source, c.source)), c.kinds) << c.source;
@@ -62,7 +65,9 @@ TEST(QuantityChoices, ShippedTable_vibrationQuantitiesConvertElectricalOnesStay)
         Codes_t quantities;
     };
     const Case cases[] = {
-        {4, {4, 2, 1}}, {2, {4, 2, 1}}, {1, {4, 2, 1}}, {16, {16}}, {32, {32}}, {512, {512}}, {2048, {2048}},
+        {4, {4, 2, 1}}, {2, {4, 2, 1}}, {1, {4, 2, 1}}, {16, {16}},     {32, {32}},
+        {512, {512}},   {2048, {2048}}, {64, {64}},     {1024, {1024}},  // kept as they are: the file has no
+                                                                         // key for them, the data still show
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Codes(QuantityChoices(ShippedTable(), c.source, c.source)), c.quantities) << c.source;
@@ -86,12 +91,16 @@ TEST(KindChoices, Selection_followsTheTargetElseTheSourceElseTheFirst) {
     EXPECT_EQ(velocity.items[static_cast<std::size_t>(velocity.selected)].code, 2u);
 }
 
-TEST(KindChoices, EmptyTable_offersNothingAndSelectsNothing) {
+TEST(KindChoices, EmptyTableOrUnknownCode_onlyTheDataAsTheyAre) {
     analysis::TransformTable empty;
     empty.Clear();
-    const ChoiceList list = KindChoices(empty, 2, 2);
-    EXPECT_TRUE(list.items.empty());
-    EXPECT_EQ(list.selected, -1);
+    const ChoiceList list = KindChoices(empty, 2, 4);
+    ASSERT_EQ(list.items.size(), 1u);
+    EXPECT_EQ(list.items[0].code, 2u);
+    EXPECT_EQ(list.selected, 0);
+    const ChoiceList unknown = QuantityChoices(empty, 128, 128);
+    EXPECT_TRUE(unknown.items.empty()) << "a code the tables do not hold is not offered";
+    EXPECT_EQ(unknown.selected, -1);
 }
 
 // Answers each dialog from a script and counts the questions.
