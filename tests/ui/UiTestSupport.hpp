@@ -24,6 +24,7 @@
 #include "common/UiPort.hpp"
 #include "common/io/IniFile.hpp"
 #include "session/ProgramSession.hpp"
+#include "ui/analysis/AnalysisRegistration.hpp"
 #include "ui/browser/BrowserRegistration.hpp"
 #include "ui/editors/EditorRegistration.hpp"
 #include "ui/frame/FrameRegistry.hpp"
@@ -204,6 +205,7 @@ inline void RegisterProgramFeatures(FrameRegistry& registry, SignalWindowFactory
     RegisterBrowser(registry);
     RegisterEditors(registry);
     RegisterSignalWindows(registry);
+    RegisterAnalysis(registry);
 }
 
 }  // namespace velmar::ui::test

@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 using archive::TChannelRecord;
 using archive::TZamerFile;
 
-constexpr const ZamerSubcommand* kSubcommands[] = {&kZamerInfo, &kZamerExport, &kZamerRms, &kZamerImportCsv};
+constexpr const ZamerSubcommand* kSubcommands[] = {&kZamerInfo, &kZamerExport, &kZamerRms, &kZamerImportCsv,
+                                                   &kZamerRmsTable};
 
 void PrintZamerUsage(std::FILE* out) {
     // clang-format off
@@ -35,7 +36,13 @@ void PrintZamerUsage(std::FILE* out) {
         "  velmar-cli zamer import-csv OUT --kind K --quantity Q --step S [--first-x X] [--home BASE]\n"
         "        DATA.csv...\n"
         "      kinds and quantities as for export; each channel keeps its velocity RMS (as zamer rms gives\n"
-        "      it), 0 when it has no velocity spectrum\n",
+        "      it), 0 when it has no velocity spectrum\n"
+        "  velmar-cli zamer rms-table FILE [--csv] [--archive DIR] [--home BASE]\n"
+        "      the RMS table of a measurement of an archive (DIR: found above FILE when not given), laid out\n"
+        "      as the program shows it: by the machine's name set or points x directions. JSON keys: file,\n"
+        "      description, layout (\"name-set\"|\"points\"), unit, columns (headings), rows (names),\n"
+        "      cells (texts as shown, \"\" where empty), values (full precision, null where empty).\n"
+        "      --csv: \"RMS (unit)\" and the headings, then one line per row: name, values\n",
         out);
     // clang-format on
 }

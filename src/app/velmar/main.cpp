@@ -1,5 +1,6 @@
 // The desktop program: the one place that lists the families of windows it is made of.
 
+#include "ui/analysis/AnalysisRegistration.hpp"
 #include "ui/browser/BrowserRegistration.hpp"
 #include "ui/editors/EditorRegistration.hpp"
 #include "ui/frame/FrameRegistry.hpp"
@@ -13,5 +14,6 @@ int main(int argc, char** argv) {
     velmar::ui::RegisterEditors(registry);
     velmar::ui::RegisterSignalWindows(registry);
     velmar::ui::RegisterLink(registry);
+    velmar::ui::RegisterAnalysis(registry);
     return velmar::ui::RunProgram(argc, argv, registry);
 }

@@ -68,6 +68,12 @@ const FrameRegistry::InfoWindow* FrameRegistry::FindInfoWindow(int infoNumber) c
     return Find(infoWindows_, infoNumber);
 }
 
+void FrameRegistry::AddSignalWindowListener(SignalWindowListener listener) {
+    if (listener) {
+        listeners_.push_back(std::move(listener));
+    }
+}
+
 const FrameRegistry::FrameActionHandler* FrameRegistry::FindFrameAction(std::string_view name) const {
     return Find(frameActions_, name);
 }

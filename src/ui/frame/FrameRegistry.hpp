@@ -28,7 +28,12 @@ class TProgDBLevel;
 }
 
 namespace velmar::common {
+class IniFile;
 class UiPort;
+}  // namespace velmar::common
+
+namespace velmar::analysis {
+class TransformTable;
 }
 
 namespace velmar::ui {
@@ -63,6 +68,12 @@ class IFrame {
     virtual void ApplyToAllWindows(const archive::TransformParams& params) = 0;
     virtual bool OpenInNewWindow(archive::TransformParams& params) = 0;
     virtual std::pair<double, double> ActiveTimeRange() const = 0;
+
+    // The conversion table the windows convert with (what the transform control form offers).
+    virtual const analysis::TransformTable& Conversions() const = 0;
+    // MAIN.INI as read, and a change written at once (false, and the user told, when it cannot be).
+    virtual const common::IniFile& MainIni() const noexcept = 0;
+    virtual bool UpdateMainIni(const std::function<void(common::IniFile&)>& change) = 0;
 };
 
 // Names of the frame's actions that a family may take over. Without a handler the frame leaves the button
@@ -96,6 +107,11 @@ class FrameRegistry {
     bool SetBrowserFactory(ArchiveBrowserFactory factory);
     bool SetStationDialog(StationDialog dialog);
     bool SetMachineDialog(MachineDialog dialog);
+    // Told whenever the active signal window, or what it shows, may have changed (activation, a new
+    // transform, cursors and markers, a window closed): the tool windows that follow the active window.
+    using SignalWindowListener = std::function<void(IFrame& frame)>;
+    void AddSignalWindowListener(SignalWindowListener listener);
+    const std::vector<SignalWindowListener>& SignalWindowListeners() const noexcept { return listeners_; }
 
     // Null when nothing is registered under the number or name.
     const WindowCommand* FindWindowCommand(int command) const;
@@ -116,6 +132,7 @@ class FrameRegistry {
     ArchiveBrowserFactory browserFactory_;
     StationDialog stationDialog_;
     MachineDialog machineDialog_;
+    std::vector<SignalWindowListener> listeners_;
 };
 
 // The archive's questions and window commands answered from the registry. A command or information window

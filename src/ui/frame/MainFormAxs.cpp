@@ -651,6 +651,9 @@ void TMainFormAxs::UpdateToolbar() {
     } else {
         stantionPanel_->clear();
     }
+    for (const FrameRegistry::SignalWindowListener& listener : registry_.SignalWindowListeners()) {
+        listener(*this);
+    }
 }
 
 void TMainFormAxs::RunRegisteredAction(std::string_view name) {

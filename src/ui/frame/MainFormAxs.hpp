@@ -90,12 +90,13 @@ class TMainFormAxs final : public QMainWindow, public IBrowserHost, public ISign
     bool HasArchive() const noexcept;
     // Valid while HasArchive().
     archive::TProgDBLevel& ArchiveRoot() override;
-    const common::IniFile& MainIni() const noexcept { return mainIni_; }
+    const common::IniFile& MainIni() const noexcept override { return mainIni_; }
     // Re-reads MAIN.INI, applies the change and writes it at once; the held copy follows. False (and the
     // user told) when it cannot be written.
-    bool UpdateMainIni(const std::function<void(common::IniFile&)>& change);
+    bool UpdateMainIni(const std::function<void(common::IniFile&)>& change) override;
     const FrameSettings& Settings() const override { return settings_; }
     const analysis::TransformTable& TransformTable() const noexcept;
+    const analysis::TransformTable& Conversions() const override { return TransformTable(); }
     bool CalibrationMode() const;
     IconStore& Icons() noexcept override { return *icons_; }
     common::UiPort& Ui() override { return *ui_; }

@@ -487,6 +487,14 @@ std::pair<double, double> TFormChildAxs::TimeRange() const {
     return model_.TimeRange(static_cast<std::uint32_t>(h.Kind), h.XStep, h.XEnd);
 }
 
+std::vector<SignalMarker> TFormChildAxs::MarkerTable() const {
+    std::vector<SignalMarker> table;
+    for (const MarkerRecord& r : model_.Markers()) {
+        table.push_back({r.visible, r.label, r.colour.r, r.colour.g, r.colour.b, r.x, r.value, r.phase});
+    }
+    return table;
+}
+
 // ---- Clipboard
 // -----------------------------------------------------------------------------------------------
 

@@ -41,6 +41,7 @@ class TFormChildAxs final : public QWidget, public ISignalWindow, public archive
     bool ApplyParams(archive::TransformParams& params) override;
     archive::TransformParams Params() const override { return params_; }
     std::pair<double, double> TimeRange() const override;
+    std::vector<SignalMarker> MarkerTable() const override;
     void ShowXRange(double lo, double hi) override;
 
     // ---- INodeView

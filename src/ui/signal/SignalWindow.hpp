@@ -37,6 +37,19 @@ struct SignalWindowStatus {
     std::string statusText;                     // the names of the shown channel's levels
 };
 
+// One entry of a window's marker table as the harmonics list shows it: entry 0 the second cursor, 1 the
+// main cursor, 2 .. 23 the harmonic markers.
+struct SignalMarker {
+    bool visible = false;
+    std::string label;
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+    double x = 0;
+    double value = 0;  // as the window shows it
+    double phase = 0;  // degrees
+};
+
 class ISignalWindow {
   public:
     virtual ~ISignalWindow() = default;
@@ -70,6 +83,8 @@ class ISignalWindow {
     virtual archive::TransformParams Params() const { return {}; }
     // The time range between the cursors, seconds; 0, 0 without one.
     virtual std::pair<double, double> TimeRange() const { return {0.0, 0.0}; }
+    // The marker table (the harmonics list); empty for a window without markers.
+    virtual std::vector<SignalMarker> MarkerTable() const { return {}; }
 
     virtual void StartPlayback() {}
     virtual void StopPlayback() {}

@@ -111,7 +111,42 @@
     X(kHintPhase, 53) \
     X(kHintPlay, 61) \
     X(kHintStop, 63) \
-    X(kHintCentreOnMaximum, 67)
+    X(kHintCentreOnMaximum, 67) \
+    /* analysis dialogs: transform control form, part spectrum, power bands, harmonics list, RMS table */ \
+    X(kPreview, 94) \
+    X(kControlFormCaption, 1101) \
+    X(kControlKinds, 1103) \
+    X(kControlQuantities, 1104) \
+    X(kControlApply, 1105) \
+    X(kControlApplyAll, 1106) \
+    X(kControlOpenNew, 1107) \
+    X(kControlRevert, 1108) \
+    X(kBandsCaption, 1201) \
+    X(kBandEdges, 1202) \
+    X(kStandardBands, 1203) \
+    X(kUserBands, 1204) \
+    X(kBandWidth, 1205) \
+    X(kBandLow, 1206) \
+    X(kBandHigh, 1207) \
+    X(kOctave, 1208) \
+    X(kHalfOctave, 1209) \
+    X(kThirdOctave, 1210) \
+    X(kBandCalculate, 1211) \
+    X(kBandClear, 1212) \
+    X(kBandRms, 1213) \
+    X(kBadBandEdges, 1214) \
+    X(kBandsOverlap, 1215) \
+    X(kPartCaption, 1401) \
+    X(kPartBeginTime, 1402) \
+    X(kPartEndTime, 1403) \
+    X(kPartLowFreq, 1404) \
+    X(kPartHighFreq, 1405) \
+    X(kPartFreqStep, 1406) \
+    X(kSeconds, 1407) \
+    X(kHertz, 1408) \
+    X(kHarmonicsCaption, 1501) \
+    X(kHarmonicsPhase, 1503) \
+    X(kRmsTableCaption, 1701)
 
 #define VELMAR_UI_OWN_TEXT_IDS(X) \
     X(kMakerName, 2821) \
@@ -166,6 +201,20 @@
     X(kNotBuiltYet, 21302) \
     X(kCommandLineHelp, 21303) \
     X(kArchivePathNotStorable, 21304) \
+    /* analysis dialogs */ \
+    X(kEnvelopeCaption, 22000) \
+    X(kEnvelopeFilter, 22001) \
+    X(kEnvelopeStart, 22002) \
+    X(kEnvelopeEnd, 22003) \
+    X(kBandNumber, 22004) \
+    X(kHarmonicsX, 22005) \
+    X(kHarmonicsY, 22006) \
+    X(kNoBands, 22007) \
+    X(kBadBandSettings, 22008) \
+    X(kBandCalculationFailed, 22009) \
+    X(kCannotApply, 22010) \
+    X(kBadPartRange, 22011) \
+    X(kNoRmsData, 22012) \
     /* instrument link */ \
     X(kLinkSettingsMenu, 24000)
 // clang-format on

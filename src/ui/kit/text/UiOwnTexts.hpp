@@ -78,6 +78,24 @@ inline constexpr std::array kOwnTexts = {
             "  --help            эта справка\n"},
     OwnText{text::kArchivePathNotStorable,
             "Путь %s нельзя записать в настройки: символы %s не поддерживаются кодировкой Windows-1251"},
+    // analysis dialogs
+    OwnText{text::kEnvelopeCaption, "Параметры построения огибающей"},
+    OwnText{text::kEnvelopeFilter, "Цифровой полосовой фильтр"},
+    OwnText{text::kEnvelopeStart, "Начальная частота полосы"},
+    OwnText{text::kEnvelopeEnd, "Конечная частота полосы"},
+    OwnText{text::kBandNumber, "№"},
+    OwnText{text::kHarmonicsX, "X"},
+    OwnText{text::kHarmonicsY, "Y"},
+    OwnText{text::kNoBands,
+            "Не задано ни одной полосы: введите нижнюю и верхнюю частоту хотя бы одной полосы"},
+    OwnText{
+        text::kBadBandSettings,
+        "Неверные значения в разделе PowBand файла MAIN.INI (%s); вместо них взяты значения по умолчанию"},
+    OwnText{text::kBandCalculationFailed, "Мощность в полосах для этих данных не рассчитывается"},
+    OwnText{text::kCannotApply, "Данные окна нельзя преобразовать в выбранный вид"},
+    OwnText{text::kBadPartRange,
+            "Начало интервала должно быть меньше конца, нижняя частота — меньше верхней"},
+    OwnText{text::kNoRmsData, "В замере нет значений СКЗ"},
     // instrument link
     OwnText{text::kLinkSettingsMenu, "Установки связи..."},
 };
