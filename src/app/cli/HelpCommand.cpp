@@ -18,6 +18,12 @@ void PrintUsage(std::FILE* out) {
         "                       a measurement file as JSON, a channel as CSV, a new file from CSV\n"
         "  archive tree DIR [--json] [--depth N] [--home BASE]\n"
         "                       the archive tree as the browser shows it\n"
+        "  archive pack NODE OUT.7z\n"
+        "                       a measurement, machine, station or archive into a new 7z file\n"
+        "  zamer notes FILE [--set TEXT]\n"
+        "                       a measurement's long note\n"
+        "  zamer params FILE [--set ID=VALUE ...]\n"
+        "                       its technological parameters as JSON\n"
         "  demo-archive DIR [--seed N]\n"
         "                       writes the demo archive into DIR (new or empty)\n",
         out);

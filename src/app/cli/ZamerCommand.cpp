@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 using archive::TChannelRecord;
 using archive::TZamerFile;
 
-constexpr const ZamerSubcommand* kSubcommands[] = {&kZamerInfo, &kZamerExport, &kZamerRms, &kZamerImportCsv};
+constexpr const ZamerSubcommand* kSubcommands[] = {&kZamerInfo,      &kZamerExport, &kZamerRms,
+                                                   &kZamerImportCsv, &kZamerNotes,  &kZamerParams};
 
 void PrintZamerUsage(std::FILE* out) {
     // clang-format off
@@ -35,7 +36,12 @@ void PrintZamerUsage(std::FILE* out) {
         "  velmar-cli zamer import-csv OUT --kind K --quantity Q --step S [--first-x X] [--home BASE]\n"
         "        DATA.csv...\n"
         "      kinds and quantities as for export; each channel keeps its velocity RMS (as zamer rms gives\n"
-        "      it), 0 when it has no velocity spectrum\n",
+        "      it), 0 when it has no velocity spectrum\n"
+        "  velmar-cli zamer notes FILE [--set TEXT]\n"
+        "      prints the long note; --set replaces it (refused when a character has no Windows-1251 byte)\n"
+        "  velmar-cli zamer params FILE [--set ID=VALUE ...]\n"
+        "      the technological parameters as JSON [{\"id\", \"value\", \"name\"}...]; --set writes them\n"
+        "      (ID= removes one), all or nothing\n",
         out);
     // clang-format on
 }

@@ -28,6 +28,8 @@ extern const ZamerSubcommand kZamerInfo;
 extern const ZamerSubcommand kZamerExport;
 extern const ZamerSubcommand kZamerRms;
 extern const ZamerSubcommand kZamerImportCsv;
+extern const ZamerSubcommand kZamerNotes;
+extern const ZamerSubcommand kZamerParams;
 
 // One channel of the measurement file args.plain[0], as --channel names it.
 struct LoadedChannel {
