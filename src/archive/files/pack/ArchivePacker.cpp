@@ -2,6 +2,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <locale.h>
 #include <sys/stat.h>
 
 #include <memory>
@@ -49,6 +50,30 @@ class Failure : public std::runtime_error {
 
 class Cancelled {};
 
+// The 7z writer turns entry names into UTF-16 through the character set of the current locale, and under
+// the "C" locale every Cyrillic name would be lost. This thread reads UTF-8 while a pack is written; the
+// process locale stays as it is.
+class Utf8ThreadLocale {
+  public:
+    Utf8ThreadLocale() : utf8_(::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr))) {
+        if (utf8_ != static_cast<locale_t>(nullptr)) {
+            previous_ = ::uselocale(utf8_);
+        }
+    }
+    ~Utf8ThreadLocale() {
+        if (utf8_ != static_cast<locale_t>(nullptr)) {
+            ::uselocale(previous_);
+            ::freelocale(utf8_);
+        }
+    }
+    Utf8ThreadLocale(const Utf8ThreadLocale&) = delete;
+    Utf8ThreadLocale& operator=(const Utf8ThreadLocale&) = delete;
+
+  private:
+    locale_t utf8_;
+    locale_t previous_ = LC_GLOBAL_LOCALE;
+};
+
 std::string ArchiveError(struct archive* a, const Sink& sink) {
     if (!sink.error.empty()) {
         return sink.error;
@@ -74,6 +99,7 @@ PackResult WritePack(const PackPlan& plan, const fs::path& target, const PackPro
         return {PackStatus::kFailed, error.what(), 0};
     }
     Sink sink{&*pending, {}};
+    const Utf8ThreadLocale utf8;
     std::unique_ptr<struct archive, ArchiveFree> a(archive_write_new());
     const std::uint64_t units = plan.totalBytes + plan.entries.size();
     std::uint64_t done = 0;

@@ -64,6 +64,9 @@ std::string EntryComponent(const fs::path& component) {
 std::string EntryName(const fs::path& root, const fs::path& path) {
     std::string name;
     for (const fs::path& part : path.lexically_relative(root)) {
+        if (part == ".") {
+            continue;
+        }
         if (!name.empty()) {
             name += '/';
         }
