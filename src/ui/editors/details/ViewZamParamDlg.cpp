@@ -91,7 +91,7 @@ TViewZamParamDlg::TViewZamParamDlg(archive::TZamerDBLevel& measurement, common::
     if (list_->count() > 0) {
         list_->setCurrentRow(0);
     }
-    resize(760, 480);
+    resize(760, 600);
 }
 
 void TViewZamParamDlg::ShowSlot(int slot) {
