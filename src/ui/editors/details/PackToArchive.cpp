@@ -110,7 +110,13 @@ bool PackNode(archive::TDBLevel& node, common::UiPort& ui, QWidget* parent, cons
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        progress.setValue(static_cast<int>(fraction.load() * 1000));
+        // Asked here too: a progress window closed or reset by other means reports no click.
+        if (progress.wasCanceled()) {
+            stop = true;
+        }
+        if (!stop) {
+            progress.setValue(static_cast<int>(fraction.load() * 1000));
+        }
         if (finished) {
             loop.quit();
         }

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -228,6 +229,35 @@ TEST(TViewProgDlg, ShowsTheNodeSlotsCheckedAndItsPath) {
     EXPECT_EQ(dialog.MemoPath()->toPlainText(),
               QStr(static_cast<archive::TAgregatDBLevel*>(demo.machine)->GetPath().string()));
     Shot(dialog, "expert-systems");
+}
+
+TEST(TViewProgDlg, ToArchive_stopInTheProgressWindowLeavesNoFile) {
+    DemoNodes demo;
+    ASSERT_TRUE(demo.Ok());
+    test::ScriptedUi ui;
+    const fs::path out = demo.home.Base() / "packs";
+    fs::create_directories(out);
+    TViewProgDlg dialog(demo.session->Root(), ui, nullptr,
+                        [&](QWidget*, const fs::path&) { return std::optional<fs::path>(out / "all.7z"); });
+    dialog.show();
+    bool stopped = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* progress = qobject_cast<QProgressDialog*>(widget);
+            if (progress != nullptr && progress->isVisible() && !stopped) {
+                Shot(*progress, "pack-progress");
+                stopped = true;
+                progress->cancel();
+            }
+        }
+    });
+    poll.start(5);
+    QTest::mouseClick(dialog.ToArchiveButton(), Qt::LeftButton);
+    poll.stop();
+    ASSERT_TRUE(stopped);
+    EXPECT_TRUE(fs::is_empty(out));
+    EXPECT_TRUE(ui.messages.empty());
 }
 
 }  // namespace
