@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "app/cli/Commands.hpp"
 #include "archive/files/pack/ArchivePacker.hpp"
 #include "archive/files/pack/PackPlan.hpp"
+#include "common/codec/Codepage.hpp"
 
 namespace velmar::cli {
 
@@ -34,8 +36,19 @@ int RunArchivePack(std::span<const std::string_view> args) {
     if (fs::exists(fs::symlink_status(out, ec))) {
         throw CommandError(out.string() + ": exists; it is not replaced");
     }
-    if (!archive::ScopeOf(node)) {
+    const std::optional<archive::PackScope> scope = archive::ScopeOf(node);
+    if (!scope) {
         throw CommandError(node.string() + ": no measurement file or archive directory");
+    }
+    if (*scope == archive::PackScope::kMeasurement) {
+        // A file is a node only as a measurement (or run-up) of a machine: not an INF file, a note or a
+        // stray file elsewhere.
+        const fs::path machine = fs::absolute(node).parent_path();
+        const std::string name = common::UpperCase(node.filename().string());
+        if (archive::ScopeOf(machine) != archive::PackScope::kMachine || name == "UNIT_A.INF" ||
+            name == "LNOTES.TXT") {
+            throw CommandError(node.string() + ": not a measurement file of a machine");
+        }
     }
     const fs::path root = archive::FindArchiveRoot(node);
     const archive::PackPlan plan = archive::PlanPack(root, node, out);
