@@ -25,6 +25,9 @@ void PrintArchiveUsage(std::FILE* out) {
     std::fputs(
         "usage:\n"
         "  velmar-cli archive tree DIR [--json] [--depth N] [--home BASE]\n"
+        "  velmar-cli archive pack NODE OUT.7z\n"
+        "    NODE    a measurement file, a machine, a station or the archive directory; machines bring\n"
+        "            their passports and name sets; OUT is never replaced\n"
         "    DIR     the archive directory (it replaces MAIN.INI Path)\n"
         "    --home  the program's base directory (its INI/MAIN.INI names the expert systems); default\n"
         "            $VELMAR_HOME, else the shipped settings\n",
@@ -157,6 +160,9 @@ int RunArchiveCommand(std::span<const std::string_view> args) {
     try {
         if (sub == "tree") {
             return RunTree(args.subspan(1));
+        }
+        if (sub == "pack") {
+            return RunArchivePack(args.subspan(1));
         }
         throw UsageError("unknown archive command '" + std::string(sub) + "'");
     } catch (const UsageError& error) {

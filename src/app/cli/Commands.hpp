@@ -18,6 +18,9 @@ int RunVersionCommand(std::span<const std::string_view> args);
 // velmar-cli archive tree DIR [--json] [--depth N] [--home BASE]
 int RunArchiveCommand(std::span<const std::string_view> args);
 
+// velmar-cli archive pack NODE OUT.7z (reached through RunArchiveCommand)
+int RunArchivePack(std::span<const std::string_view> args);
+
 // velmar-cli demo-archive DIR [--seed N]
 int RunDemoArchiveCommand(std::span<const std::string_view> args);
 

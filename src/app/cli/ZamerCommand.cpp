@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 using archive::TChannelRecord;
 using archive::TZamerFile;
 
-constexpr const ZamerSubcommand* kSubcommands[] = {&kZamerInfo, &kZamerExport, &kZamerRms, &kZamerImportCsv,
-                                                   &kZamerRmsTable};
+constexpr const ZamerSubcommand* kSubcommands[] = {
+    &kZamerInfo, &kZamerExport, &kZamerRms, &kZamerImportCsv, &kZamerRmsTable, &kZamerNotes, &kZamerParams};
 
 void PrintZamerUsage(std::FILE* out) {
     // clang-format off
@@ -42,7 +42,12 @@ void PrintZamerUsage(std::FILE* out) {
         "      as the program shows it: by the machine's name set or points x directions. JSON keys: file,\n"
         "      description, layout (\"name-set\"|\"points\"), unit, columns (headings), rows (names),\n"
         "      cells (texts as shown, \"\" where empty), values (full precision, null where empty).\n"
-        "      --csv: \"RMS (unit)\" and the headings, then one line per row: name, values\n",
+        "      --csv: \"RMS (unit)\" and the headings, then one line per row: name, values\n"
+        "  velmar-cli zamer notes FILE [--set TEXT]\n"
+        "      prints the long note; --set replaces it (refused when a character has no Windows-1251 byte)\n"
+        "  velmar-cli zamer params FILE [--set ID=VALUE ...]\n"
+        "      the technological parameters as JSON [{\"id\", \"value\", \"name\"}...]; --set writes them\n"
+        "      (ID= removes one), all or nothing\n",
         out);
     // clang-format on
 }

@@ -29,6 +29,8 @@ extern const ZamerSubcommand kZamerExport;
 extern const ZamerSubcommand kZamerRms;
 extern const ZamerSubcommand kZamerImportCsv;
 extern const ZamerSubcommand kZamerRmsTable;
+extern const ZamerSubcommand kZamerNotes;
+extern const ZamerSubcommand kZamerParams;
 
 // One channel of the measurement file args.plain[0], as --channel names it.
 struct LoadedChannel {

@@ -591,6 +591,20 @@ std::optional<double> TZamerFile::GetTechParam(int id) {
     return std::nullopt;
 }
 
+void TZamerFile::SetTechParams(const ZamerTechParams& table) {
+    RefuseOldVersion();
+    // Loaded first, so that a file whose table cannot be read is not given one made up here.
+    LoadFixed(kTechBlock);
+    const ZamerTechParams previous = techParams_;
+    techParams_ = table;
+    try {
+        WriteFixed(kTechBlock);
+    } catch (...) {
+        techParams_ = previous;
+        throw;
+    }
+}
+
 bool TZamerFile::SetTechParam(int id, double value) {
     RefuseOldVersion();
     if (!ValidId(id)) {

@@ -139,6 +139,8 @@ class TZamerFile {
     // Updates the entry with that identifier or takes the first free one. False when the table is full (or
     // the identifier is not a valid one): nothing was stored.
     bool SetTechParam(int id, double value);
+    // Replaces the whole table in one write (entries that should go get identifier 0).
+    void SetTechParams(const ZamerTechParams& table);
 
     // Reads the block into `buffer`: the number of bytes read, or -1 when there is no such block, when it
     // does not lie within the file, when it does not fit the buffer, or when the read fails.

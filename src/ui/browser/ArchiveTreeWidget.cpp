@@ -4,8 +4,12 @@
 
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QResizeEvent>
 #include <QTimer>
+#include <QToolTip>
+
+#include "archive/files/LongNote.hpp"
 
 #include "ui/browser/BrowserLogic.hpp"
 #include "ui/kit/IconStore.hpp"
@@ -275,6 +279,26 @@ void ArchiveTreeWidget::FitColumn() {
 void ArchiveTreeWidget::resizeEvent(QResizeEvent* event) {
     QTreeWidget::resizeEvent(event);
     FitColumn();
+}
+
+QString ArchiveTreeWidget::HintText(const QTreeWidgetItem* item) const {
+    const TDBLevel* node = NodeOf(item);
+    return node != nullptr ? QStr(archive::NodeHintText(*node)) : QString();
+}
+
+bool ArchiveTreeWidget::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) {
+        return QTreeWidget::viewportEvent(event);
+    }
+    // Read when asked, so that a note just edited shows at once.
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QString hint = HintText(itemAt(help->pos()));
+    if (hint.isEmpty()) {
+        QToolTip::hideText();
+    } else {
+        QToolTip::showText(help->globalPos(), hint, viewport());
+    }
+    return true;
 }
 
 void ArchiveTreeWidget::ForgetItem(QTreeWidgetItem* item) {

@@ -69,8 +69,13 @@ class ArchiveTreeWidget final : public QTreeWidget {
     QIcon IconFor(const archive::TDBLevel& node);
     const IconNameCache& IconNames() const noexcept { return iconNames_; }
 
+    // The hint of an item, read when the mouse rests on it: a measurement's comment and long note, a
+    // station's or machine's note; empty for other nodes.
+    QString HintText(const QTreeWidgetItem* item) const;
+
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
   signals:
     void SelectedNodeChanged(velmar::archive::TDBLevel* node);

@@ -5,6 +5,7 @@
 #include "ui/editors/NameSetupDlg.hpp"
 #include "ui/editors/NewAgregatDlg.hpp"
 #include "ui/editors/NewStantionDlg.hpp"
+#include "ui/editors/details/DetailsRegistration.hpp"
 #include "ui/frame/FrameRegistry.hpp"
 
 namespace velmar::ui {
@@ -20,6 +21,7 @@ std::optional<archive::NameSetChoice> EditNewNameSet(archive::TProgDBLevel& root
 }
 
 void RegisterEditors(FrameRegistry& registry) {
+    RegisterDetails(registry);
     registry.SetStationDialog(
         [](IFrame& frame, const archive::StationDialogRequest& request,
            const archive::StationAnswers& offered) -> std::optional<archive::StationAnswers> {

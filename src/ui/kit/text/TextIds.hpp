@@ -215,6 +215,66 @@
     X(kCannotApply, 22010) \
     X(kBadPartRange, 22011) \
     X(kNoRmsData, 22012) \
+    /* measurement details: notes, technological parameters, expert systems, packing */ \
+    X(kTechParamsCaption, 23000) \
+    X(kTechParamName, 23001) \
+    X(kTechParamValue, 23002) \
+    X(kComment, 23003) \
+    X(kRecord, 23004) \
+    X(kBadParamValue, 23005) \
+    X(kTechParamTableFull, 23006) \
+    X(kNoPassportNames, 23007) \
+    X(kExpertSystemsCaption, 23008) \
+    X(kToArchive, 23009) \
+    X(kMeasurementSystemsCaption, 23010) \
+    X(kParamsInMeasurement, 23011) \
+    X(kRequired, 23012) \
+    X(kInMeasurement, 23013) \
+    X(kMatches, 23014) \
+    X(kRowKinds, 23015) \
+    X(kRowPassport, 23016) \
+    X(kRowVolume, 23017) \
+    X(kRowSynchronous, 23018) \
+    X(kRowQuantities, 23019) \
+    X(kRowFMax, 23020) \
+    X(kRowDfMax, 23021) \
+    X(kRowSamples, 23022) \
+    X(kRowMarker, 23023) \
+    X(kRowMasses, 23024) \
+    X(kRowPlanes, 23025) \
+    X(kSufficient, 23026) \
+    X(kPackFailed, 23027) \
+    X(kPacking, 23028) \
+    X(kPackDone, 23029) \
+    X(kPackExists, 23030) \
+    X(kSavePackCaption, 23031) \
+    X(kNoteNotWritten, 23032) \
+    X(kNoteNotRead, 23033) \
+    X(kParamsNotRead, 23034) \
+    X(kAnyValue, 23035) \
+    X(kNotStated, 23036) \
+    X(kParamsNotWritten, 23037) \
+    X(kCommentTooLong, 23038) \
+    X(kPackFilter, 23039) \
+    X(kShortSignal, 23040) \
+    X(kShortSpectrum, 23041) \
+    X(kShortRms, 23042) \
+    X(kShortPowerSpectrum, 23043) \
+    X(kShortPartSpectrum, 23044) \
+    X(kShortEnvelopeSpectrum, 23045) \
+    X(kShortHarmonics, 23046) \
+    X(kShortCepstrum, 23047) \
+    X(kShortEnvelope, 23048) \
+    X(kShortAcceleration, 23049) \
+    X(kShortVelocity, 23050) \
+    X(kShortDisplacement, 23051) \
+    X(kShortVoltage, 23052) \
+    X(kShortCurrent, 23053) \
+    X(kShortResistance, 23054) \
+    X(kShortSynchronous, 23055) \
+    X(kShortSynchronousMark, 23056) \
+    X(kShortOptical, 23057) \
+    X(kShortElectrical, 23058) \
     /* instrument link */ \
     X(kLinkSettingsMenu, 24000)
 // clang-format on
