@@ -165,7 +165,9 @@
     X(kChooseArchiveFolder, 21301) \
     X(kNotBuiltYet, 21302) \
     X(kCommandLineHelp, 21303) \
-    X(kArchivePathNotStorable, 21304)
+    X(kArchivePathNotStorable, 21304) \
+    /* help */ \
+    X(kHelpNotOpened, 27000)
 // clang-format on
 
 namespace velmar::ui::text {

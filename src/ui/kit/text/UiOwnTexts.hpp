@@ -78,6 +78,8 @@ inline constexpr std::array kOwnTexts = {
             "  --help            эта справка\n"},
     OwnText{text::kArchivePathNotStorable,
             "Путь %s нельзя записать в настройки: символы %s не поддерживаются кодировкой Windows-1251"},
+    // help
+    OwnText{text::kHelpNotOpened, "Не удалось открыть справку в браузере: %s"},
 };
 
 static_assert(std::is_sorted(kOwnTexts.begin(), kOwnTexts.end(),
