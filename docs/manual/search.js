@@ -10,6 +10,26 @@
     });
   }
 
+  // The words of a chapter, without the subsections it holds (they are listed on their own); table cells
+  // and list items stay apart.
+  function ownText(section) {
+    var parts = [];
+    var walker = document.createTreeWalker(section, NodeFilter.SHOW_TEXT, {
+      acceptNode: function (node) {
+        for (var at = node.parentNode; at !== section; at = at.parentNode) {
+          if (at.nodeName === "SECTION") {
+            return NodeFilter.FILTER_REJECT;
+          }
+        }
+        return NodeFilter.FILTER_ACCEPT;
+      }
+    });
+    for (var node = walker.nextNode(); node; node = walker.nextNode()) {
+      parts.push(node.nodeValue);
+    }
+    return parts.join(" ").replace(/\s+/g, " ").replace(/ ([.,:;)])/g, "$1");
+  }
+
   function titleOf(section) {
     var heading = section.querySelector("h2, h3");
     return heading ? heading.textContent : section.id;
@@ -18,6 +38,12 @@
   // Lower case with ё read as е, so that either spelling finds both.
   function fold(text) {
     return text.toLowerCase().replace(/ё/g, "е");
+  }
+
+  // Russian words change their endings ("базовая папка", "в базовую папку"): a longer word is looked for
+  // without its last two letters.
+  function stem(word) {
+    return word.length > 4 ? word.slice(0, Math.max(4, word.length - 2)) : word;
   }
 
   function contextOf(text, word) {
@@ -31,7 +57,7 @@
   function search(query) {
     var list = document.getElementById("search-results");
     list.textContent = "";
-    var words = fold(query).split(/\s+/).filter(function (w) { return w.length > 0; });
+    var words = fold(query).split(/[\s,.;:!?«»"()]+/).filter(function (w) { return w.length > 0; }).map(stem);
     var status = document.getElementById("search-status");
     if (words.length === 0) {
       status.textContent = "";
@@ -40,9 +66,7 @@
     var found = 0;
     sections().forEach(function (section) {
       // A chapter's own text, without the subsections it holds: they are listed on their own.
-      var clone = section.cloneNode(true);
-      Array.prototype.forEach.call(clone.querySelectorAll("section"), function (inner) { inner.remove(); });
-      var text = clone.textContent.replace(/\s+/g, " ");
+      var text = ownText(section);
       var folded = fold(text);
       if (!words.every(function (w) { return folded.indexOf(w) >= 0; })) {
         return;

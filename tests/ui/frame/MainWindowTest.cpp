@@ -238,9 +238,10 @@ TEST_F(MainWindowTest, PlacementIsSavedAtTheEndAndRestoredAtTheStart) {
 TEST_F(MainWindowTest, WithoutSignalWindowsOnlyFrameCommandsAreEnabled) {
     Start();
     for (const FrameButtonInfo& info : kFrameButtons) {
-        // Help and Search wait for the help file (see UnbuiltHelpAndPlaybackAreDisabledAndSayWhy).
+        // Help and Search need only the manual, which the build tree ships.
         const bool expected = info.id == FrameButton::Exit || info.id == FrameButton::CloseAll ||
-                              info.id == FrameButton::ShowTree;
+                              info.id == FrameButton::ShowTree || info.id == FrameButton::Help ||
+                              info.id == FrameButton::Search;
         EXPECT_EQ(window_->Action(info.id)->isEnabled(), expected) << info.objectName;
     }
     EXPECT_TRUE(window_->AmplitudeModeAction()->isEnabled());
