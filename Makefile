@@ -7,8 +7,9 @@ BENCHDIR  := $(BUILD)/bench
 FUZZDIR   := $(BUILD)/fuzz
 HOME_DIR  ?= $(CURDIR)/$(BUILD)/home
 CMAKE_GEN := -G Ninja
+PREFIX    ?= /usr/local
 
-.PHONY: deps build run test bench bench-build fuzz clean format format-check
+.PHONY: deps build run test bench bench-build fuzz clean format format-check install package
 
 deps:
 	@bash scripts/install-deps.sh
@@ -22,6 +23,16 @@ build: deps $(RELEASE)/build.ninja
 # Starts the program; on first start the base directory is seeded and the demo archive generated there.
 run: build
 	VELMAR_HOME=$(HOME_DIR) $(RELEASE)/src/app/velmar
+
+# Installs the release build into PREFIX (default /usr/local; DESTDIR is honoured): the programs in bin, their
+# data in share/velmar, the desktop entry, icons, metainfo, manual pages and bash completion.
+install: build
+	DESTDIR=$(DESTDIR) cmake --install $(RELEASE) --prefix $(PREFIX)
+
+# The Debian package of the release build (dependencies from dpkg-shlibdeps); it is not installed here.
+package: build
+	cd $(RELEASE) && cpack -G DEB
+	@ls -1 $(RELEASE)/*.deb
 
 $(ASAN)/build.ninja:
 	cmake -S . -B $(ASAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVELMAR_SANITIZE=ON -DVELMAR_TESTS=ON

@@ -8,6 +8,11 @@
 #include "common/io/IniFile.hpp"
 #include "common/io/Paths.hpp"
 
+// The path from the installed executable to its data, set by the build from the install directories.
+#ifndef VELMAR_DATA_FROM_BIN
+#define VELMAR_DATA_FROM_BIN "../share/velmar"
+#endif
+
 namespace velmar::common {
 namespace fs = std::filesystem;
 
@@ -47,18 +52,47 @@ BaseDirectoryChoice ChooseBaseDirectory(const std::vector<std::string>& args, co
     return {data / "velmar", false, false};
 }
 
-fs::path ResourceDirectory(const fs::path& exeDir) {
+namespace {
+
+// The installed data directory as seen from the executable, or none in a build tree. The relative path
+// from bin to share/velmar is the one the build was configured with; the plain ../share/velmar and the
+// older share/velmar/resources still count, so that a copy moved by hand keeps working.
+std::optional<fs::path> InstalledDataDirectory(const fs::path& exeDir) {
     std::error_code ec;
+    if (exeDir.empty()) {
+        return std::nullopt;
+    }
     for (const fs::path& candidate :
-         {exeDir / ".." / "share" / "velmar" / "resources", exeDir / "resources"}) {
+         {exeDir / VELMAR_DATA_FROM_BIN, exeDir / ".." / "share" / "velmar",
+          exeDir / ".." / "share" / "velmar" / "resources", exeDir / "resources"}) {
         if (fs::is_directory(candidate / "ini", ec)) {
             return fs::weakly_canonical(candidate, ec);
         }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+fs::path ResourceDirectory(const fs::path& exeDir) {
+    if (auto installed = InstalledDataDirectory(exeDir)) {
+        return *installed;
     }
 #ifdef VELMAR_RESOURCE_DIR
     return fs::path(VELMAR_RESOURCE_DIR);
 #else
     return exeDir / "resources";
+#endif
+}
+
+fs::path ManualIndex(const fs::path& exeDir) {
+    if (auto installed = InstalledDataDirectory(exeDir)) {
+        return *installed / "help" / "index.html";
+    }
+#ifdef VELMAR_MANUAL_DIR
+    return fs::path(VELMAR_MANUAL_DIR) / "index.html";
+#else
+    return exeDir / "help" / "index.html";
 #endif
 }
 

@@ -23,8 +23,13 @@ struct BaseDirectoryChoice {
 BaseDirectoryChoice ChooseBaseDirectory(const std::vector<std::string>& args,
                                         const std::filesystem::path& exeDir);
 
-// The shipped resources: the build tree's copy, or share/velmar/resources beside the installed binary.
+// The shipped resources (ini/, strings/, icons/, help/). An installed copy finds its share/velmar from the
+// executable's directory, wherever the prefix was unpacked; the build tree falls back to its resources/.
 std::filesystem::path ResourceDirectory(const std::filesystem::path& exeDir);
+
+// The user manual's first page: help/index.html of an installed copy, else the manual in the source tree.
+// The file may be missing; the caller says so.
+std::filesystem::path ManualIndex(const std::filesystem::path& exeDir);
 
 // Creates baseDir/INI and copies every shipped INI file that is not there yet. Returns the files copied.
 std::vector<std::filesystem::path> SeedBaseDirectory(const std::filesystem::path& baseDir,

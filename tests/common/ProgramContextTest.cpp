@@ -107,3 +107,27 @@ TEST(ProgramContext, CalibrationArgumentIsExact) {
     EXPECT_FALSE(IsCalibrationArgument({"x", "calibr"}));
     EXPECT_FALSE(IsCalibrationArgument({}));
 }
+
+// An installed copy (bin/ beside share/velmar/) finds its data from its own directory wherever the prefix
+// was unpacked, and a new base directory is seeded from there; a build tree falls back to the sources.
+TEST(ProgramContext, ResourceDirectory_installedCopyFindsItsShareDirectory) {
+    TempDir dir;
+    const fs::path prefix = dir / "unpacked/usr";
+    WriteBytes(prefix / "share/velmar/ini/MAIN.INI", "[Main]\r\nPath=Installed\r\n");
+    WriteBytes(prefix / "share/velmar/help/index.html", "<html></html>");
+    fs::create_directories(prefix / "bin");
+
+    const fs::path data = ResourceDirectory(prefix / "bin");
+    EXPECT_EQ(data, fs::weakly_canonical(prefix / "share/velmar"));
+    EXPECT_EQ(ManualIndex(prefix / "bin"), data / "help/index.html");
+
+    const auto copied = SeedBaseDirectory(dir / "home", data);
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_EQ(velmar::test::ReadBytes(dir / "home/INI/MAIN.INI"), "[Main]\r\nPath=Installed\r\n");
+
+    // A directory with no share/velmar next to it: the build tree's resources and manual.
+    fs::create_directories(dir / "build/src/app");
+    EXPECT_EQ(ResourceDirectory(dir / "build/src/app"), fs::path(VELMAR_SOURCE_DIR) / "resources");
+    EXPECT_EQ(ManualIndex(dir / "build/src/app"), fs::path(VELMAR_SOURCE_DIR) / "docs/manual/index.html");
+    EXPECT_TRUE(fs::exists(ManualIndex(dir / "build/src/app"))) << "the build tree ships its manual";
+}

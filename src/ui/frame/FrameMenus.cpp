@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "ui/frame/HelpTopics.hpp"
 #include "ui/frame/MainFormAxs.hpp"
 #include "ui/kit/text/QtText.hpp"
 
@@ -68,7 +69,8 @@ void TMainFormAxs::BuildFramePopup() {
     framePopup_->addSeparator();
     popupHelpContents_ =
         framePopup_->addAction(Text(text::kPopupHelpContents), this, [this] { OpenHelp(false); });
-    popupHelpOnHelp_ = framePopup_->addAction(Text(text::kHelpOnHelp), this, [this] { OpenHelp(false); });
+    popupHelpOnHelp_ =
+        framePopup_->addAction(Text(text::kHelpOnHelp), this, [this] { OpenHelpTopic(help::kHelpOnHelp); });
     for (QAction* action : {helpContentsAction_, helpSearchAction_, popupHelpContents_, popupHelpOnHelp_}) {
         action->setEnabled(helpBuilt_);
         if (!helpBuilt_) {

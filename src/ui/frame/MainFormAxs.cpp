@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -29,6 +30,7 @@
 #include "common/io/Paths.hpp"
 #include "session/ProgramSession.hpp"
 #include "ui/frame/FrameToolbar.hpp"
+#include "ui/frame/HelpTopics.hpp"
 #include "ui/frame/SignalWindowSet.hpp"
 #include "ui/frame/start/AboutBox.hpp"
 #include "ui/kit/FormSpectrMode.hpp"
@@ -111,7 +113,8 @@ TMainFormAxs::TMainFormAxs(MainFormSetup setup)
         toolbar_ = std::make_unique<FrameToolbar>(
             *this, *icons_, [this](FrameButton button, bool checked) { OnFrameAction(button, checked); });
         // What is not built yet stays disabled and says so, instead of a button that does nothing.
-        helpBuilt_ = std::filesystem::exists(HelpFile(), ec);
+        helpFile_ = setup_.helpFile ? *setup_.helpFile : DefaultHelpFile();
+        helpBuilt_ = std::filesystem::exists(helpFile_, ec);
         playbackBuilt_ = registry_.HasFrameAction(frame_action::kPlayback);
         toolbar_->MarkNotBuilt(FrameButton::Help, !helpBuilt_);
         toolbar_->MarkNotBuilt(FrameButton::Search, !helpBuilt_);
@@ -214,6 +217,11 @@ void TMainFormAxs::BuildShortcuts() {
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, key] { HandleFrameKey(key, Qt::NoModifier); });
     }
+    // F1: the manual at what the user is looking at.
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    help->setObjectName(QStringLiteral("HelpShortcut"));
+    help->setContext(Qt::WindowShortcut);
+    connect(help, &QShortcut::activated, this, [this] { OpenHelpTopic(ContextHelpTopic()); });
 }
 
 QAction* TMainFormAxs::Action(FrameButton button) const {
@@ -879,24 +887,63 @@ std::pair<double, double> TMainFormAxs::ActiveTimeRange() const {
 // ---- Help and about
 // ---------------------------------------------------------------------------------------------
 
-std::filesystem::path TMainFormAxs::HelpFile() {
+std::filesystem::path TMainFormAxs::DefaultHelpFile() {
     const std::filesystem::path exeDir = QCoreApplication::applicationDirPath().toStdString();
-    return common::ResourceDirectory(exeDir) / "help" / "index.html";
+    return common::ManualIndex(exeDir);
+}
+
+namespace {
+
+// The topic of a window or of the first of its parents the manual has one for.
+std::string_view TopicOfWidget(const QWidget* widget) {
+    for (; widget != nullptr; widget = widget->parentWidget()) {
+        const std::string_view topic = help::TopicOfWindow(widget->objectName().toStdString());
+        if (!topic.empty()) {
+            return topic;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string_view TMainFormAxs::ContextHelpTopic() const {
+    std::string_view topic = TopicOfWidget(QApplication::activeModalWidget());
+    if (topic.empty() && mdi_ != nullptr && mdi_->activeSubWindow() != nullptr) {
+        const QMdiSubWindow* sub = mdi_->activeSubWindow();
+        topic = TopicOfWidget(sub->widget());
+        if (topic.empty()) {
+            topic = help::TopicOfWindow(sub->objectName().toStdString());
+        }
+    }
+    return topic.empty() ? help::kContents : topic;
 }
 
 void TMainFormAxs::OpenHelp(bool search) {
-    const std::filesystem::path help = HelpFile();
-    std::error_code ec;
-    if (!std::filesystem::exists(help, ec)) {
-        ui_->MessageDialog(UiFormat(text::kHelpMissing, {help.string()}), common::DialogType::Information,
-                           common::kButtonOk);
+    if (search) {
+        OpenHelpTopic(help::kSearch);
         return;
     }
-    QUrl url = QUrl::fromLocalFile(QStr(help.string()));
-    if (search) {
-        url.setFragment(QStringLiteral("search"));
+    // A dialog's "Помощь" button comes here while the dialog is in front: its own chapter.
+    const std::string_view topic = TopicOfWidget(QApplication::activeModalWidget());
+    OpenHelpTopic(topic.empty() ? help::kContents : topic);
+}
+
+void TMainFormAxs::OpenHelpTopic(std::string_view topic) {
+    std::error_code ec;
+    if (!std::filesystem::exists(helpFile_, ec)) {
+        ui_->MessageDialog(UiFormat(text::kHelpMissing, {helpFile_.string()}),
+                           common::DialogType::Information, common::kButtonOk);
+        return;
     }
-    QDesktopServices::openUrl(url);
+    QUrl url = QUrl::fromLocalFile(QStr(helpFile_.string()));
+    url.setFragment(QString::fromUtf8(topic.data(), static_cast<qsizetype>(topic.size())));
+    const bool opened = setup_.openUrl ? setup_.openUrl(url) : QDesktopServices::openUrl(url);
+    if (!opened) {
+        // No browser set up on this desktop: say where the manual is, so that it can be opened by hand.
+        ui_->MessageDialog(UiFormat(text::kHelpNotOpened, {url.toString().toStdString()}),
+                           common::DialogType::Warning, common::kButtonOk);
+    }
 }
 
 void TMainFormAxs::ShowAboutBox() {

@@ -8,11 +8,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QUrl>
 
 #include "common/io/IniFile.hpp"
 #include "ui/browser/ArchiveBrowser.hpp"
@@ -63,6 +66,10 @@ struct MainFormSetup {
     const FrameRegistry* registry = nullptr;
     archive::ITransformEngine* transformEngine = nullptr;  // none: the engine of the shipped table
     bool splash = true;                                    // the about box while the archive opens
+    // The manual's first page; none: the installed copy's, else the build tree's (common::ManualIndex).
+    std::optional<std::filesystem::path> helpFile;
+    // Opens the manual's address; false when it could not. None: the desktop's browser.
+    std::function<bool(const QUrl&)> openUrl;
 };
 
 class TMainFormAxs final : public QMainWindow, public IBrowserHost, public ISignalWindowHost, public IFrame {
@@ -165,10 +172,16 @@ class TMainFormAxs final : public QMainWindow, public IBrowserHost, public ISign
     bool OpenInNewWindow(archive::TransformParams& params) override;
     std::pair<double, double> ActiveTimeRange() const override;
 
-    // The help in the desktop browser.
+    // The help in the desktop browser: its search, or the topic of the dialog in front (the dialog's
+    // "Помощь" button), else its contents.
     void OpenHelp(bool search) override;
+    // The manual at a topic (an anchor of help/index.html); a missing manual is reported with its path.
+    void OpenHelpTopic(std::string_view topic);
+    // What F1 opens: the topic of the dialog in front, else of the active child window, else the contents.
+    std::string_view ContextHelpTopic() const;
     // Where the help is looked for; while it is not there, Help and Search are disabled.
-    static std::filesystem::path HelpFile();
+    const std::filesystem::path& HelpFile() const noexcept { return helpFile_; }
+    static std::filesystem::path DefaultHelpFile();
 
   signals:
     void StartupFinished();
@@ -254,6 +267,7 @@ class TMainFormAxs final : public QMainWindow, public IBrowserHost, public ISign
     bool closeWithoutAsking_ = false;
     bool placedBrowser_ = false;
     bool closeAllPending_ = false;
+    std::filesystem::path helpFile_;
     bool helpBuilt_ = false;
     bool playbackBuilt_ = false;
     QAction* helpContentsAction_ = nullptr;

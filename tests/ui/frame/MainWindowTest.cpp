@@ -97,6 +97,7 @@ class MainWindowTest : public ::testing::Test {
         setup.ui = &ui_;
         setup.splash = false;
         setup.arguments = arguments_;
+        setup.helpFile = helpFile_;
         SignalWindowFactory fakes;
         if (fakeWindows_) {
             fakes = [this](ISignalWindowHost&) {
@@ -158,6 +159,7 @@ class MainWindowTest : public ::testing::Test {
     TestHome home_;
     ScriptedUi ui_;
     std::vector<std::string> arguments_;
+    std::optional<fs::path> helpFile_;  // none: the manual the build tree ships
     bool fakeWindows_ = false;
     std::vector<QPointer<FakeSignalWindow>> fakes_;
     std::unique_ptr<FrameRegistry> registry_;
@@ -236,9 +238,10 @@ TEST_F(MainWindowTest, PlacementIsSavedAtTheEndAndRestoredAtTheStart) {
 TEST_F(MainWindowTest, WithoutSignalWindowsOnlyFrameCommandsAreEnabled) {
     Start();
     for (const FrameButtonInfo& info : kFrameButtons) {
-        // Help and Search wait for the help file (see UnbuiltHelpAndPlaybackAreDisabledAndSayWhy).
+        // Help and Search need only the manual, which the build tree ships.
         const bool expected = info.id == FrameButton::Exit || info.id == FrameButton::CloseAll ||
-                              info.id == FrameButton::ShowTree;
+                              info.id == FrameButton::ShowTree || info.id == FrameButton::Help ||
+                              info.id == FrameButton::Search;
         EXPECT_EQ(window_->Action(info.id)->isEnabled(), expected) << info.objectName;
     }
     EXPECT_TRUE(window_->AmplitudeModeAction()->isEnabled());
@@ -382,13 +385,15 @@ TEST_F(MainWindowTest, TiledAndCascadedSignalWindowsKeepAUsefulSize) {
 }
 
 TEST_F(MainWindowTest, UnbuiltHelpAndPlaybackAreDisabledAndSayWhy) {
+    const velmar::test::TempDir nowhere;
+    helpFile_ = nowhere / "help" / "index.html";
     Start();
     TDBLevel* direction = test::FirstChildAtLevel(
         *test::FirstChildAtLevel(*NewestMeasurement(), archive::kLevelPoint), archive::kLevelDirection);
     ASSERT_NE(window_->OpenSignalWindowOn(*direction, true), nullptr);
     ASSERT_TRUE(RuleAllows(EnableRule::TimeKind, window_->CurrentWindowState()))
         << "a signal: only the missing sound keeps Play and Stop off";
-    ASSERT_FALSE(fs::exists(TMainFormAxs::HelpFile()));
+    ASSERT_FALSE(fs::exists(window_->HelpFile()));
     for (const FrameButton button :
          {FrameButton::PlaySound, FrameButton::StopSound, FrameButton::Help, FrameButton::Search}) {
         QAction* action = window_->Action(button);

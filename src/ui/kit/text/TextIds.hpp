@@ -276,7 +276,9 @@
     X(kShortOptical, 23057) \
     X(kShortElectrical, 23058) \
     /* instrument link */ \
-    X(kLinkSettingsMenu, 24000)
+    X(kLinkSettingsMenu, 24000) \
+    /* help */ \
+    X(kHelpNotOpened, 27000)
 // clang-format on
 
 namespace velmar::ui::text {

@@ -160,6 +160,8 @@ inline constexpr std::array kOwnTexts = {
     OwnText{text::kShortElectrical, "Эле"},
     // instrument link
     OwnText{text::kLinkSettingsMenu, "Установки связи..."},
+    // help
+    OwnText{text::kHelpNotOpened, "Не удалось открыть справку в браузере: %s"},
 };
 
 static_assert(std::is_sorted(kOwnTexts.begin(), kOwnTexts.end(),
