@@ -65,7 +65,15 @@
     X(kNameExists, 319) \
     X(kReadError, 702) \
     X(kNameEmpty, 9418) \
-    X(kFileNameEmpty, 9419)
+    X(kFileNameEmpty, 9419) \
+    /* run-up and coast-down records */ \
+    X(kRunUpWord, 26000) \
+    X(kCoastDownWord, 26001) \
+    X(kRunUpName, 26002) \
+    X(kDeleteRunUpQuestion, 26003) \
+    X(kDeleteRunUp, 26004) \
+    X(kViewRunUp, 26005) \
+    X(kMakeRunUp, 26006)
 // clang-format on
 
 namespace velmar::archive::text {
