@@ -73,7 +73,8 @@
     X(kDeleteRunUpQuestion, 26003) \
     X(kDeleteRunUp, 26004) \
     X(kViewRunUp, 26005) \
-    X(kMakeRunUp, 26006)
+    X(kMakeRunUp, 26006) \
+    X(kTrend, 26007)
 // clang-format on
 
 namespace velmar::archive::text {

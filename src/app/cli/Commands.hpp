@@ -24,4 +24,10 @@ int RunDemoArchiveCommand(std::span<const std::string_view> args);
 // velmar-cli zamer info|export|rms|import-csv ...
 int RunZamerCommand(std::span<const std::string_view> args);
 
+// velmar-cli archive trend ... (reached through RunArchiveCommand)
+int RunArchiveTrend(std::span<const std::string_view> args);
+
+// velmar-cli runup show FILE
+int RunRunupCommand(std::span<const std::string_view> args);
+
 }  // namespace velmar::cli

@@ -19,7 +19,10 @@ void PrintUsage(std::FILE* out) {
         "  archive tree DIR [--json] [--depth N] [--home BASE]\n"
         "                       the archive tree as the browser shows it\n"
         "  demo-archive DIR [--seed N]\n"
-        "                       writes the demo archive into DIR (new or empty)\n",
+        "                       writes the demo archive into DIR (new or empty)\n"
+        "  runup show FILE      a run-up or coast-down record (*.VIB) as JSON\n"
+        "  archive trend MACHINE_DIR --channel N [--csv]\n"
+        "                       RMS and state of one channel over the measurements of a machine\n",
         out);
 }
 

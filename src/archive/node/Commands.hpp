@@ -42,6 +42,7 @@
     X(kCommandShowInfo2, 63) \
     X(kCommandWaterfall, 73) \
     X(kCommandViewRunUp, 76) \
+    X(kCommandTrend, 77) \
     /* "read from the instrument" button */ \
     X(kCommandImport, 86) \
     /* "diagnostics" button, handled by expert-system modules */ \
