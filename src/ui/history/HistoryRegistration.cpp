@@ -10,10 +10,10 @@
 #include "common/UiPort.hpp"
 #include "ui/browser/SelectForm.hpp"
 #include "ui/frame/FrameRegistry.hpp"
-#include "ui/history/FormRazgonVibeg.hpp"
-#include "ui/history/FormTrend.hpp"
-#include "ui/history/FormWaterfall.hpp"
-#include "ui/history/FormWaterfallData.hpp"
+#include "ui/history/runup/FormRazgonVibeg.hpp"
+#include "ui/history/trend/FormTrend.hpp"
+#include "ui/history/waterfall/FormWaterfall.hpp"
+#include "ui/history/waterfall/FormWaterfallData.hpp"
 #include "ui/kit/text/UiText.hpp"
 
 namespace velmar::ui {

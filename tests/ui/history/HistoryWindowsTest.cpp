@@ -20,11 +20,11 @@
 #include "archive/kinds/plant/AgregatDBLevel.hpp"
 #include "archive/kinds/plant/ProgDBLevel.hpp"
 #include "ui/UiTestSupport.hpp"
-#include "ui/history/ChildRazgon.hpp"
-#include "ui/history/FormRazgonVibeg.hpp"
-#include "ui/history/FormTrend.hpp"
-#include "ui/history/FormWaterfall.hpp"
-#include "ui/history/FormWaterfallData.hpp"
+#include "ui/history/runup/ChildRazgon.hpp"
+#include "ui/history/runup/FormRazgonVibeg.hpp"
+#include "ui/history/trend/FormTrend.hpp"
+#include "ui/history/waterfall/FormWaterfall.hpp"
+#include "ui/history/waterfall/FormWaterfallData.hpp"
 
 namespace velmar::ui {
 namespace {

@@ -1,6 +1,6 @@
 #include "archive/kinds/attached/RazgonVibegDBLevel.hpp"
 
-#include "archive/TextIds.hpp"
+#include "archive/ArchiveOwnTexts.hpp"
 #include "archive/files/RazgonFile.hpp"
 #include "archive/kinds/KindSupport.hpp"
 #include "common/StringTable.hpp"
@@ -21,10 +21,10 @@ TRazgonVibegDBLevel::Contents TRazgonVibegDBLevel::ReadContents(const fs::path& 
     Contents contents;
     contents.header = TRazgonFile::ReadHeader(file);
     // The coast-down word ends in a blank of its own, so its name shows two blanks before " от ".
-    const std::string word =
-        common::LoadText(contents.header.runUp ? text::kRunUpWord : text::kCoastDownWord);
-    contents.name = common::FormatText(text::kRunUpName, {word, common::FormatIniDate(contents.header.moment),
-                                                          common::FormatIniTime(contents.header.moment)});
+    const std::string word = ArchiveText(contents.header.runUp ? text::kRunUpWord : text::kCoastDownWord);
+    contents.name = common::FormatString(
+        ArchiveText(text::kRunUpName),
+        {word, common::FormatIniDate(contents.header.moment), common::FormatIniTime(contents.header.moment)});
     contents.readOnly = common::IsReadOnly(file);
     return contents;
 }
@@ -48,9 +48,9 @@ TRazgonVibegDBLevel::TRazgonVibegDBLevel(ArchiveContext& context, TDBLevel* pare
 void TRazgonVibegDBLevel::FillCommandMenu(CommandMenu& menu) {
     TDateTimeDBLevel::FillCommandMenu(menu);
     if (IsEnabled()) {
-        menu.SetCommand(kCommandDeleteRunUp, common::LoadText(text::kDeleteRunUp));
+        menu.SetCommand(kCommandDeleteRunUp, ArchiveText(text::kDeleteRunUp));
     }
-    menu.SetCommand(kCommandViewRunUp, common::LoadText(text::kViewRunUp));
+    menu.SetCommand(kCommandViewRunUp, ArchiveText(text::kViewRunUp));
 }
 
 RefreshCode TRazgonVibegDBLevel::ExecuteCommand(int& command) {
@@ -63,7 +63,7 @@ RefreshCode TRazgonVibegDBLevel::ExecuteCommand(int& command) {
 
 std::string TRazgonVibegDBLevel::GetPromptText(int prompt) const {
     if (prompt == kPromptDelete) {
-        return common::LoadText(text::kDeleteRunUpQuestion);
+        return ArchiveText(text::kDeleteRunUpQuestion);
     }
     return TDateTimeDBLevel::GetPromptText(prompt);
 }

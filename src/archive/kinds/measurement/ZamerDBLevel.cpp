@@ -1,4 +1,5 @@
 #include "archive/kinds/measurement/ZamerDBLevel.hpp"
+#include "archive/ArchiveOwnTexts.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -143,7 +144,7 @@ void TZamerDBLevel::FillCommandMenu(CommandMenu& menu) {
     }
     menu.SetCommand(kCommandShowInfo1, common::LoadText(text::kViewRms));
     if (runUpConvertible_ && MarkerChannelCount() > 0) {
-        menu.SetCommand(kCommandMakeRunUp, common::LoadText(text::kMakeRunUp));
+        menu.SetCommand(kCommandMakeRunUp, ArchiveText(text::kMakeRunUp));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "archive/kinds/plant/AgregatDBLevel.hpp"
+#include "archive/ArchiveOwnTexts.hpp"
 
 #include <algorithm>
 #include <array>
@@ -304,7 +305,7 @@ void TAgregatDBLevel::FillCommandMenu(CommandMenu& menu) {
     }
     menu.SetCommand(kCommandViewSignals, common::LoadText(text::kViewSignals));
     menu.SetCommand(kCommandWaterfall, common::LoadText(text::kWaterfall));
-    menu.SetCommand(kCommandTrend, common::LoadText(text::kTrend));
+    menu.SetCommand(kCommandTrend, ArchiveText(text::kTrend));
     if (HasProgram(4)) {
         menu.SetCommand(kCommandExpertOrdyn, common::LoadText(text::kExpertOrdyn));
     }

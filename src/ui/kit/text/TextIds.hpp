@@ -111,7 +111,15 @@
     X(kHintPhase, 53) \
     X(kHintPlay, 61) \
     X(kHintStop, 63) \
-    X(kHintCentreOnMaximum, 67)
+    X(kHintCentreOnMaximum, 67) \
+    /* the waterfall */ \
+    X(kAxesCaption, 9551) \
+    X(kWaterfallDataCaption, 9651) \
+    X(kWaterfallChooseMachine, 9662) \
+    X(kWaterfallNothingChosen, 9663) \
+    X(kWaterfallNoMeasurements, 9664) \
+    X(kWaterfallCaption, 9701) \
+    X(kWaterfallFailedCount, 9708)
 
 #define VELMAR_UI_OWN_TEXT_IDS(X) \
     X(kMakerName, 2821) \
@@ -200,13 +208,6 @@
     X(kRunUpDegreeSign, 26130) \
     X(kRunUpClose, 26131) \
     /* waterfall */ \
-    X(kAxesCaption, 9551) \
-    X(kWaterfallDataCaption, 9651) \
-    X(kWaterfallChooseMachine, 9662) \
-    X(kWaterfallNothingChosen, 9663) \
-    X(kWaterfallNoMeasurements, 9664) \
-    X(kWaterfallCaption, 9701) \
-    X(kWaterfallFailedCount, 9708) \
     X(kWaterfallNext, 26200) \
     X(kWaterfallPrevious, 26201) \
     X(kWaterfallBack, 26202) \
@@ -218,12 +219,10 @@
     X(kWaterfallCheckAll, 26208) \
     X(kWaterfallClearAll, 26209) \
     X(kWaterfallShow, 26210) \
-    X(kWaterfallList, 26211) \
     /* trend */ \
     X(kTrendCaption, 26300) \
     X(kTrendDate, 26301) \
     X(kTrendCopyTable, 26302) \
-    X(kTrendChannels, 26303) \
     X(kTrendNoData, 26304)
 // clang-format on
 

@@ -9,7 +9,7 @@
 #include "archive/files/RazgonFile.hpp"
 #include "common/Vocabulary.hpp"
 #include "common/io/IniFile.hpp"
-#include "ui/history/RazgonModel.hpp"
+#include "ui/history/runup/RazgonModel.hpp"
 
 namespace velmar::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/history/FormTrend.hpp"
+#include "ui/history/trend/FormTrend.hpp"
 
 #include <QClipboard>
 #include <QContextMenuEvent>

@@ -1,4 +1,4 @@
-#include "ui/history/TrendModel.hpp"
+#include "ui/history/trend/TrendModel.hpp"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "ui/history/WaterfallModel.hpp"
+#include "ui/history/waterfall/WaterfallModel.hpp"
 
 #include <algorithm>
 #include <cmath>

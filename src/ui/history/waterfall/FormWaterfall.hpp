@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "ui/history/WaterfallModel.hpp"
-#include "ui/history/WaterfallSource.hpp"
+#include "ui/history/waterfall/WaterfallModel.hpp"
+#include "ui/history/waterfall/WaterfallSource.hpp"
 
 class QToolButton;
 

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "ui/history/WaterfallSelection.hpp"
+#include "ui/history/waterfall/WaterfallSelection.hpp"
 
 class QListWidget;
 class QPushButton;

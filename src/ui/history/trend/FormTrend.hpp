@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <QImage>
 
-#include "ui/history/TrendModel.hpp"
+#include "ui/history/trend/TrendModel.hpp"
 
 class QListWidget;
 

@@ -1,4 +1,4 @@
-#include "ui/history/RazgonModel.hpp"
+#include "ui/history/runup/RazgonModel.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include "common/Vocabulary.hpp"
 #include "common/codec/Numbers.hpp"
 #include "common/io/IniFile.hpp"
-#include "ui/kit/text/TextIds.hpp"
+#include "ui/kit/text/UiText.hpp"
 
 namespace velmar::ui {
 
@@ -123,16 +123,15 @@ std::vector<std::string> RazgonModel::Readout(int index, int point, const std::s
         const std::vector<double> curve = DisplayCurve(index, c);
         return curve[static_cast<std::size_t>(point)];
     };
-    lines.push_back(Compact(record_.speeds[static_cast<std::size_t>(point)]) +
-                    common::LoadText(text::kRunUpRpmUnit));
+    lines.push_back(Compact(record_.speeds[static_cast<std::size_t>(point)]) + UiText(text::kRunUpRpmUnit));
     static constexpr int kOrderTexts[] = {text::kRunUpOrder1, text::kRunUpOrder2, text::kRunUpOrder3};
     for (int h = 0; h < 3; ++h) {
         const auto amplitude = static_cast<RazgonCurve>(2 * h);
         const auto phase = static_cast<RazgonCurve>(2 * h + 1);
-        lines.push_back(common::LoadText(kOrderTexts[h]) + Compact(at(amplitude)) + " " + unit + "  " +
-                        Compact(at(phase)) + common::LoadText(text::kRunUpDegrees));
+        lines.push_back(UiText(kOrderTexts[h]) + Compact(at(amplitude)) + " " + unit + "  " +
+                        Compact(at(phase)) + UiText(text::kRunUpDegrees));
     }
-    lines.push_back(common::LoadText(text::kRunUpRmsReadout) + Compact(at(RazgonCurve::kRms)) + " " + unit);
+    lines.push_back(UiText(text::kRunUpRmsReadout) + Compact(at(RazgonCurve::kRms)) + " " + unit);
     return lines;
 }
 
@@ -141,17 +140,17 @@ std::string RazgonModel::CopyTable(int index, const std::string& unit) const {
     if (index < 0 || index >= ChannelCount()) {
         return out;
     }
-    out += common::LoadText(text::kRunUpTableRpm);
+    out += UiText(text::kRunUpTableRpm);
     static constexpr int kHeads[] = {text::kRunUpTableA1, text::kRunUpTableF1, text::kRunUpTableA2,
                                      text::kRunUpTableF2, text::kRunUpTableA3, text::kRunUpTableF3};
     for (int k = 0; k < 6; ++k) {
         out += '\t';
-        out += common::LoadText(kHeads[k]);
+        out += UiText(kHeads[k]);
         if (k % 2 == 0) {
             out += unit;
         }
     }
-    out += '\t' + common::LoadText(text::kRunUpTableRms) + unit + "\r\n";
+    out += '\t' + UiText(text::kRunUpTableRms) + unit + "\r\n";
     std::array<std::vector<double>, archive::kRazgonCurveCount> curves;
     for (int k = 0; k < archive::kRazgonCurveCount; ++k) {
         curves[static_cast<std::size_t>(k)] = DisplayCurve(index, static_cast<RazgonCurve>(k));

@@ -1,4 +1,4 @@
-#include "ui/history/ChildRazgon.hpp"
+#include "ui/history/runup/ChildRazgon.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,7 @@
 #include <QPainterPath>
 
 #include "common/Vocabulary.hpp"
-#include "ui/history/RazgonModel.hpp"
+#include "ui/history/runup/RazgonModel.hpp"
 #include "ui/kit/text/QtText.hpp"
 #include "ui/plot/PlotGeometry.hpp"
 

@@ -1,4 +1,4 @@
-#include "ui/history/FormWaterfallData.hpp"
+#include "ui/history/waterfall/FormWaterfallData.hpp"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

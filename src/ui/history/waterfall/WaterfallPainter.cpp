@@ -1,14 +1,15 @@
-#include "ui/history/WaterfallPainter.hpp"
+#include "ui/history/waterfall/WaterfallPainter.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include <QPolygon>
 
 #include "common/StringTable.hpp"
 #include "common/codec/Numbers.hpp"
-#include "ui/history/WaterfallModel.hpp"
+#include "ui/history/waterfall/WaterfallModel.hpp"
 #include "ui/kit/text/TextIds.hpp"
 #include "ui/plot/PlotGeometry.hpp"
 
@@ -138,16 +139,38 @@ void DrawDenseSpectrum(QImage& image, const WaterfallModel& model, int k, const 
         fill(column, top, bottom);
         previousExit = pixelY(exit);
     };
-    for (int i = first + 1; i <= last; ++i) {
-        const double v = s.y[static_cast<std::size_t>(i - 1)];
-        const int x = pixelX(i);
-        if (x == column) {
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
-            odd = odd || !std::isfinite(v);
-            exit = v;
+    // The base line, straight into the pixels as well.
+    if (const int row = f.y0 + p.lenY; row >= clipTop && row <= clipBottom) {
+        for (int x = clipLeft; x <= std::min(clipRight, f.x0 + p.lenX); ++x) {
+            bits[row * stride + x] &= mask;
+        }
+    }
+    const double* y = s.y.data() - 1;  // y[i] is point i
+    int i = first + 1;
+    while (i <= last) {
+        if (pixelX(i) == column) {
+            // The column's last point, estimated from the mapping and checked against it: the points in
+            // between are only compared, never mapped.
+            int end = static_cast<int>(std::floor((column + 0.5 - x0) / dx)) + 1;
+            end = std::clamp(end, i, last);
+            while (end < last && pixelX(end + 1) == column) {
+                ++end;
+            }
+            while (end > i && pixelX(end) != column) {
+                --end;
+            }
+            for (int j = i; j <= end; ++j) {
+                const double v = y[j];
+                lo = v < lo ? v : lo;
+                hi = v > hi ? v : hi;
+                odd = odd || !(std::fabs(v) <= std::numeric_limits<double>::max());
+            }
+            exit = y[end];
+            i = end + 1;
             continue;
         }
+        const double v = y[i];
+        const int x = pixelX(i);
         flush();
         joined = x == column + 1;
         if (!joined) {
@@ -161,6 +184,7 @@ void DrawDenseSpectrum(QImage& image, const WaterfallModel& model, int k, const 
         column = x;
         lo = hi = exit = v;
         odd = !std::isfinite(v);
+        ++i;
     }
     flush();
 }
@@ -178,7 +202,7 @@ bool IsDense(const WaterfallModel& model, int k) {
 }
 
 // The line of a spectrum that has fewer points than pixels (or every point when asked), and its base line,
-// ANDed into the picture.
+// ANDed into the picture; dense spectra have been drawn into the pixels already.
 void DrawLine(QPainter& painter, const WaterfallModel& model, int k, const QColor& colour, bool everyPoint) {
     const WaterfallProjection& p = model.Projection();
     const FramePosition position = model.Frame(model.PositionOf(k));
@@ -188,9 +212,7 @@ void DrawLine(QPainter& painter, const WaterfallModel& model, int k, const QColo
     // ANDing a line drawn on white is the line ANDed on its own: the white of the scratch changes nothing.
     painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
     painter.setPen(colour);
-    if (everyPoint || !IsDense(model, k)) {
-        painter.drawPolyline(SpectrumLine(model, k, f));
-    }
+    painter.drawPolyline(SpectrumLine(model, k, f));
     painter.drawLine(f.x0, f.y0 + p.lenY, f.x0 + p.lenX, f.y0 + p.lenY);
     painter.restore();
 }
@@ -317,15 +339,27 @@ void PaintWaterfall(QImage& image, const WaterfallModel& model, const WaterfallL
         painter.begin(&image);
         painter.setFont(font);
     }
+    // Labels that would fall on the one before them are left out: with many spectra the frames lie a pixel
+    // or two apart and a pile of labels reads as nothing.
+    const int labelHeight = painter.fontMetrics().height();
+    int lastLabel = std::numeric_limits<int>::min() / 2;
     for (int position = 0; position < n; ++position) {
         const int k = n - 1 - position;
         if (k != model.Current()) {
-            DrawLine(painter, model, k, colourOf(k), everyPoint);
-            DrawLabel(painter, model, k, colourOf(k));
+            if (everyPoint || !IsDense(model, k)) {
+                DrawLine(painter, model, k, colourOf(k), everyPoint);
+            }
+            const int labelY = model.Frame(position).y0;
+            if (std::abs(labelY - lastLabel) >= labelHeight) {
+                DrawLabel(painter, model, k, colourOf(k));
+                lastLabel = labelY;
+            }
         }
     }
     if (n > 0) {
-        DrawLine(painter, model, model.Current(), colourOf(model.Current()), everyPoint);
+        if (everyPoint || !IsDense(model, model.Current())) {
+            DrawLine(painter, model, model.Current(), colourOf(model.Current()), everyPoint);
+        }
         DrawLabel(painter, model, model.Current(), colourOf(model.Current()));
         painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
         if (look.showHarmonics) {

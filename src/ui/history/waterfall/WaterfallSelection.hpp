@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/history/WaterfallSource.hpp"
+#include "ui/history/waterfall/WaterfallSource.hpp"
 
 namespace velmar::archive {
 class TAgregatDBLevel;

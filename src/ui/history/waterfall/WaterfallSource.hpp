@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/history/WaterfallModel.hpp"
+#include "ui/history/waterfall/WaterfallModel.hpp"
 
 namespace velmar::archive {
 class TZamerDBLevel;

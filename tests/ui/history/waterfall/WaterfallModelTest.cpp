@@ -6,7 +6,7 @@
 
 #include "TestSupport.hpp"
 #include "common/io/IniFile.hpp"
-#include "ui/history/WaterfallModel.hpp"
+#include "ui/history/waterfall/WaterfallModel.hpp"
 
 namespace velmar::ui {
 namespace {

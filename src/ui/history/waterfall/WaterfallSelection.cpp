@@ -1,4 +1,4 @@
-#include "ui/history/WaterfallSelection.hpp"
+#include "ui/history/waterfall/WaterfallSelection.hpp"
 
 #include <algorithm>
 

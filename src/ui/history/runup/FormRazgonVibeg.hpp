@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "ui/history/RazgonModel.hpp"
+#include "ui/history/runup/RazgonModel.hpp"
 
 class QCheckBox;
 class QPushButton;

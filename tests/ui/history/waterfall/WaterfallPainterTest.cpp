@@ -6,8 +6,8 @@
 
 #include <QImage>
 
-#include "ui/history/WaterfallModel.hpp"
-#include "ui/history/WaterfallPainter.hpp"
+#include "ui/history/waterfall/WaterfallModel.hpp"
+#include "ui/history/waterfall/WaterfallPainter.hpp"
 
 namespace velmar::ui {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "ui/history/WaterfallModel.hpp"
+#include "ui/history/waterfall/WaterfallModel.hpp"
 
 namespace velmar::ui {
 

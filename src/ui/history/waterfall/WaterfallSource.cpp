@@ -1,4 +1,4 @@
-#include "ui/history/WaterfallSource.hpp"
+#include "ui/history/waterfall/WaterfallSource.hpp"
 
 #include <exception>
 

@@ -1,4 +1,4 @@
-#include "ui/history/FormSelectAxes.hpp"
+#include "ui/history/waterfall/FormSelectAxes.hpp"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "ui/history/FormRazgonVibeg.hpp"
+#include "ui/history/runup/FormRazgonVibeg.hpp"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -12,7 +12,7 @@
 #include "archive/node/FailOpenFile.hpp"
 #include "common/UiPort.hpp"
 #include "common/io/IniFile.hpp"
-#include "ui/history/ChildRazgon.hpp"
+#include "ui/history/runup/ChildRazgon.hpp"
 #include "ui/kit/text/QtText.hpp"
 
 namespace velmar::ui {

@@ -1,4 +1,4 @@
-#include "ui/history/FormWaterfall.hpp"
+#include "ui/history/waterfall/FormWaterfall.hpp"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -13,8 +13,8 @@
 #include "common/UiPort.hpp"
 #include "common/Vocabulary.hpp"
 #include "common/io/IniFile.hpp"
-#include "ui/history/FormSelectAxes.hpp"
-#include "ui/history/WaterfallPainter.hpp"
+#include "ui/history/waterfall/FormSelectAxes.hpp"
+#include "ui/history/waterfall/WaterfallPainter.hpp"
 #include "ui/kit/text/QtText.hpp"
 
 namespace velmar::ui {
