@@ -24,8 +24,9 @@ void PrintRunupUsage(std::FILE* out) {
     std::fputs(
         "usage:\n"
         "  velmar-cli runup show FILE\n"
-        "    FILE    a run-up or coast-down record (*.VIB); prints signature, moment, direction, the\n"
-        "            speeds (rpm) and per channel the amplitude and phase of orders 1-3 and the RMS\n",
+        "    FILE    a run-up or coast-down record (*.VIB); prints signature, moment, direction (1 run-up,\n"
+        "            0 coast-down), the speeds (rpm) and per channel the amplitude and phase of orders 1-3\n"
+        "            and the RMS\n",
         out);
 }
 
@@ -57,7 +58,9 @@ int Show(std::span<const std::string_view> args) {
     json.Field("signature", record.old ? "QXV10" : "QXV11");
     json.Field("moment", record.moment);
     json.Field("date", common::FormatIniDate(record.moment) + " " + common::FormatIniTime(record.moment));
-    json.Field("direction", record.runUp ? "run-up" : "coast-down");
+    // The file's direction byte: 1 for a run-up, 0 for a coast-down; "kind" says it in words.
+    json.Field("direction", record.runUp ? 1 : 0);
+    json.Field("kind", record.runUp ? "run-up" : "coast-down");
     json.Field("carried", record.carried);
     json.Field("declared_points", record.declaredPoints);
     json.Field("missing_channels", record.missingChannels);
