@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 
 #include <algorithm>
 #include <cmath>
@@ -172,6 +173,71 @@ TEST_F(HistoryWindowsTest, Waterfall_ofTheDemoPumpsTwelveMeasurementsLeavesNoLoc
     waterfall.show();
     QCoreApplication::processEvents();
     Shot(waterfall.grab().toImage(), "waterfall-pump");
+}
+
+TEST_F(HistoryWindowsTest, Waterfall_keysStepSpectraAndCursorAndEnterGoesBackToTheSelection) {
+    TFormWaterfallData data({});
+    ASSERT_TRUE(data.LoadMachine(*machine_));
+    for (int i = 3; i < data.MeasurementList()->count(); ++i) {
+        data.MeasurementList()->item(i)->setCheckState(Qt::Unchecked);
+    }
+    for (int i = 1; i < data.PointList()->count(); ++i) {
+        data.PointList()->item(i)->setCheckState(Qt::Unchecked);
+    }
+    for (int i = 1; i < data.DirectionList()->count(); ++i) {
+        data.DirectionList()->item(i)->setCheckState(Qt::Unchecked);
+    }
+    data.AddChecked();
+    data.AddChecked();  // the same lines again: entries repeat
+    ASSERT_EQ(data.Selection().Entries().size(), 6u);
+    data.WaterfallList()->clearSelection();
+    data.WaterfallList()->item(1)->setSelected(true);
+    data.WaterfallList()->item(2)->setSelected(true);
+    data.RemoveSelected();
+    EXPECT_EQ(data.WaterfallList()->count(), 4);
+    EXPECT_EQ(data.WaterfallList()->currentRow(), 1);
+
+    TFormWaterfall waterfall(ui_, data.Selection().Entries(), {});
+    ASSERT_TRUE(waterfall.Prepare());
+    waterfall.show();
+    QCoreApplication::processEvents();
+    const WaterfallModel& model = waterfall.Model();
+    QTest::keyClick(&waterfall, Qt::Key_Tab);
+    EXPECT_EQ(model.Current(), 1);
+    QTest::keyClick(&waterfall, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(&waterfall, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(model.Current(), 3) << "previous from the first is the last";
+    QTest::keyClick(&waterfall, Qt::Key_Right);
+    QTest::keyClick(&waterfall, Qt::Key_PageDown);
+    EXPECT_EQ(model.CursorIndex(), 22);
+    QTest::keyClick(&waterfall, Qt::Key_End);
+    EXPECT_EQ(model.CursorIndex(), model.Spectrum(3).Count());
+    const double width = model.XHi() - model.XLo();
+    QTest::keyClick(&waterfall, Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_LT(model.XHi() - model.XLo(), width);
+    QTest::keyClick(&waterfall, Qt::Key_Return);
+    EXPECT_EQ(waterfall.result(), QDialog::Accepted);
+}
+
+TEST_F(HistoryWindowsTest, WaterfallSelection_ofANameSetMachineListsItsNamedChannelsWithoutDirections) {
+    auto* named = dynamic_cast<archive::TAgregatDBLevel*>(test::ChildNamed(
+        *test::ChildNamed(*test::ChildNamed(session_->Root(), "Насосная станция №1"), "Цех водоподготовки"),
+        "Н-2 питательный"));
+    ASSERT_NE(named, nullptr);
+    TFormWaterfallData data({});
+    ASSERT_TRUE(data.LoadMachine(*named));
+    EXPECT_FALSE(data.Selection().DirectionsShown());
+    // Four points of the name set, two directions each: eight named channels; the point entries name none.
+    ASSERT_EQ(data.PointList()->count(), 8);
+    for (int i = 0; i < data.MeasurementList()->count(); ++i) {
+        data.MeasurementList()->item(i)->setCheckState(i == 0 ? Qt::Checked : Qt::Unchecked);
+    }
+    data.AddChecked();
+    EXPECT_EQ(data.Selection().Entries().size(), 8u) << "one entry per channel holding data";
+    // Another machine joins the same list.
+    data.LoadMachine(*machine_);
+    EXPECT_TRUE(data.Selection().DirectionsShown());
+    EXPECT_EQ(data.WaterfallList()->count(), 8);
 }
 
 TEST_F(HistoryWindowsTest, Trend_ofTheUnbalancedPumpRisesThroughItsPassportLimits) {
