@@ -4,6 +4,7 @@
 
 #include "archive/kinds/attached/NameSetDBLevel.hpp"
 #include "archive/kinds/attached/PspDBLevel.hpp"
+#include "archive/kinds/attached/RazgonVibegDBLevel.hpp"
 #include "archive/kinds/measurement/NaprDBLevel.hpp"
 #include "archive/kinds/measurement/PointDBLevel.hpp"
 #include "archive/kinds/measurement/ZamerDBLevel.hpp"
@@ -96,6 +97,9 @@ std::string NodeKindWord(const TDBLevel& node) {
     }
     if (dynamic_cast<const TNameSetDBLevel*>(&node) != nullptr) {
         return "nameset";
+    }
+    if (dynamic_cast<const TRazgonVibegDBLevel*>(&node) != nullptr) {
+        return "runup";
     }
     return "node";
 }

@@ -66,13 +66,27 @@
     X(kReadError, 702) \
     X(kNameEmpty, 9418) \
     X(kFileNameEmpty, 9419)
+
+// Texts of the archive layer that the string table does not hold (ArchiveOwnTexts.hpp gives them).
+#define VELMAR_ARCHIVE_OWN_TEXT_IDS(X) \
+    /* run-up and coast-down records, the trend of a machine */ \
+    X(kRunUpWord, 26000) \
+    X(kCoastDownWord, 26001) \
+    X(kRunUpName, 26002) \
+    X(kDeleteRunUpQuestion, 26003) \
+    X(kDeleteRunUp, 26004) \
+    X(kViewRunUp, 26005) \
+    X(kMakeRunUp, 26006) \
+    X(kTrend, 26007)
 // clang-format on
 
 namespace velmar::archive::text {
 
 VELMAR_ARCHIVE_TEXT_IDS(VELMAR_ID_CONSTANT)
+VELMAR_ARCHIVE_OWN_TEXT_IDS(VELMAR_ID_CONSTANT)
 
 inline constexpr common::NamedId kArchiveTextIds[] = {VELMAR_ARCHIVE_TEXT_IDS(VELMAR_ID_ENTRY)};
+inline constexpr common::NamedId kArchiveOwnTextIds[] = {VELMAR_ARCHIVE_OWN_TEXT_IDS(VELMAR_ID_ENTRY)};
 
 // Texts looked up by an offset from the first of a run.
 static_assert(kDirectionTransverse == kDirectionVertical + 1 && kDirectionAxial == kDirectionVertical + 2);

@@ -30,7 +30,10 @@ void PrintArchiveUsage(std::FILE* out) {
         "            their passports and name sets; OUT is never replaced\n"
         "    DIR     the archive directory (it replaces MAIN.INI Path)\n"
         "    --home  the program's base directory (its INI/MAIN.INI names the expert systems); default\n"
-        "            $VELMAR_HOME, else the shipped settings\n",
+        "            $VELMAR_HOME, else the shipped settings\n"
+        "  velmar-cli archive trend MACHINE_DIR --channel N [--csv] [--band LOW:HIGH] [--home BASE]\n"
+        "    the RMS value and colour state of channel N in every measurement of the machine, oldest\n"
+        "    first, as a JSON array (or CSV); --band adds the velocity power in that band (Hz)\n",
         out);
 }
 
@@ -163,6 +166,9 @@ int RunArchiveCommand(std::span<const std::string_view> args) {
         }
         if (sub == "pack") {
             return RunArchivePack(args.subspan(1));
+        }
+        if (sub == "trend") {
+            return RunArchiveTrend(args.subspan(1));
         }
         throw UsageError("unknown archive command '" + std::string(sub) + "'");
     } catch (const UsageError& error) {

@@ -32,5 +32,10 @@ int RunLinkCommand(std::span<const std::string_view> args);
 
 // velmar-cli sim instrument [--tcp PORT | --pty]
 int RunSimCommand(std::span<const std::string_view> args);
+// velmar-cli archive trend ... (reached through RunArchiveCommand)
+int RunArchiveTrend(std::span<const std::string_view> args);
+
+// velmar-cli runup show FILE
+int RunRunupCommand(std::span<const std::string_view> args);
 
 }  // namespace velmar::cli

@@ -32,7 +32,10 @@ void PrintUsage(std::FILE* out) {
         "  link identify|list|read|delete ... [--home BASE | --port tcp:HOST[:PORT] | --port serial:DEV]\n"
         "                       the instrument: identification, its list, objects into files, deletes\n"
         "  sim instrument [--tcp PORT | --pty]\n"
-        "                       a simulated instrument with demo data, until interrupted\n",
+        "                       a simulated instrument with demo data, until interrupted\n"
+        "  runup show FILE      a run-up or coast-down record (*.VIB) as JSON\n"
+        "  archive trend MACHINE_DIR --channel N [--csv]\n"
+        "                       RMS and state of one channel over the measurements of a machine\n",
         out);
 }
 

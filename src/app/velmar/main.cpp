@@ -6,6 +6,7 @@
 #include "ui/frame/FrameRegistry.hpp"
 #include "ui/frame/start/ProgramStart.hpp"
 #include "ui/link/LinkRegistration.hpp"
+#include "ui/history/HistoryRegistration.hpp"
 #include "ui/signal/SignalRegistration.hpp"
 
 int main(int argc, char** argv) {
@@ -15,5 +16,6 @@ int main(int argc, char** argv) {
     velmar::ui::RegisterSignalWindows(registry);
     velmar::ui::RegisterLink(registry);
     velmar::ui::RegisterAnalysis(registry);
+    velmar::ui::RegisterHistory(registry);
     return velmar::ui::RunProgram(argc, argv, registry);
 }

@@ -5,12 +5,17 @@
 #include <stdexcept>
 #include <vector>
 
+#include "archive/demo/DemoCoastdown.hpp"
 #include "archive/demo/DemoSignals.hpp"
+#include "archive/files/RazgonFile.hpp"
 #include "archive/files/ZamerFile.hpp"
 #include "archive/kinds/measurement/NaprPreobrDBLevel.hpp"
 #include "common/Vocabulary.hpp"
+#include "common/codec/Codepage.hpp"
 #include "common/codec/DayCount.hpp"
+#include "common/codec/Real48.hpp"
 #include "common/codec/RecordMoment.hpp"
+#include "common/io/FileGateway.hpp"
 #include "common/io/IniFile.hpp"
 
 namespace velmar::archive {
@@ -96,8 +101,48 @@ void WriteMoment(IniFile& ini, double moment) {
     ini.WriteString("Main", "Time", common::FormatIniTime(moment));
 }
 
+// Velocity RMS limits of every point of the pumps, mm/s, by the zones the demo's states follow: good below
+// 1.4, yellow from 2.8, red from 4.5.
+constexpr double kPumpLimits[3] = {1.4, 2.8, 4.5};
+
+// The pumps' passport in the binary form, which alone carries the limits (value 200 + point); the other
+// passports stay in the INI form.
+void WriteBinaryPassport(const fs::path& file, const PassportSpec& p) {
+    constexpr std::size_t kHeader = 100;
+    constexpr int kLastValue = 200 + 4;
+    std::string bytes(kHeader + 3 * (kLastValue + 1), '\0');
+    bytes.replace(0, 4, "PSP\\");
+    const std::string name = common::Utf8ToCp1251(p.name);
+    bytes.replace(60, std::min<std::size_t>(name.size(), 20), name.substr(0, 20));
+    const auto put = [&](int k, const std::string& value) {
+        const std::size_t offset = bytes.size();
+        bytes += value;
+        bytes[kHeader + 3 * k] = static_cast<char>(offset & 0xFF);
+        bytes[kHeader + 3 * k + 1] = static_cast<char>((offset >> 8) & 0xFF);
+        bytes[kHeader + 3 * k + 2] = static_cast<char>(value.size());
+    };
+    const auto real = [](double v) {
+        const common::Real48Bytes b = common::DoubleToReal48(v);
+        return std::string(reinterpret_cast<const char*>(b.data()), b.size());
+    };
+    put(3, std::string(1, '\1') + real(p.rpm) + real(0) + real(0));
+    put(20, std::string(1, static_cast<char>(p.points)));
+    int n = 0;
+    for (const char* param : kTechParamNames) {
+        put(70 + n++, common::Utf8ToCp1251(param));
+    }
+    for (int point = 1; point <= p.points; ++point) {
+        put(200 + point, real(kPumpLimits[0]) + real(kPumpLimits[1]) + real(kPumpLimits[2]));
+    }
+    common::WriteNewFileAtomic(file, bytes);
+}
+
 void WritePassports(const fs::path& psp) {
     for (const PassportSpec& p : kPassports) {
+        if (&p == &kPassports[0]) {
+            WriteBinaryPassport(psp / p.file, p);
+            continue;
+        }
         IniFile ini(psp / p.file);
         ini.WriteString("ПараметрыКонструкции", "Наименование", p.name);
         ini.WriteString("ПараметрыКонструкции", "Марка", p.brand);
@@ -309,6 +354,68 @@ int WriteMeasurement(const fs::path& machineDir, const MachineSpec& m, const dem
     return state;
 }
 
+// A fan of the boiler house recorded while it coasted down after a stop: one long measurement with the
+// tachometer mark, and the run-up record made of it, which shows its support's resonance.
+void WriteCoastdownMachine(const fs::path& root, const DemoArchiveOptions& options, double created) {
+    const PassportSpec& passport = kPassports[1];
+    const fs::path dir = StationPath(root, 2) / "_AGR002";
+    fs::create_directory(dir);
+    const demo::CoastdownSpec spec;
+    const common::CivilTime moment{options.lastYear, options.lastMonth, 3, 14, 5, 0, 0};
+    // The machine's twelve channels (only the first bearing was recorded), then the mark.
+    const int regular = 3 * passport.points;
+    TZamerFile file = TZamerFile::BuildNewMeasurement(dir, regular + 1, moment);
+    file.Hold();
+    const double step = 1.0 / spec.sampleRate;
+    for (const int channel : {1, 2, 3, regular + 1}) {
+        const bool mark = channel == regular + 1;
+        const std::vector<double> values =
+            mark ? demo::CoastdownTacho(spec) : demo::CoastdownVelocity(spec, channel);
+        TChannelRecord r;
+        common::SetRecordMoment(r, moment);
+        r.kind = common::kKindSignal;
+        r.quantity = mark ? common::kQuantityVoltage : common::kQuantityVelocity;
+        r.step = step;
+        r.lastX = step * static_cast<double>(values.size() - 1);
+        r.count = static_cast<std::uint32_t>(values.size());
+        WriteChannel(file, channel, r, values, options.channelRms);
+    }
+    const auto samples = static_cast<std::uint32_t>(spec.seconds * spec.sampleRate);
+    common::MeasurementParams params;
+    params.kinds = common::kKindSignal;
+    params.passport = 2;
+    params.volume = 100;
+    params.synchronous = 1;
+    params.quantities = common::kQuantityVelocity | common::kQuantityVoltage;
+    params.fMax = static_cast<std::uint32_t>(spec.sampleRate / 2.56);
+    params.dfMax = static_cast<std::uint32_t>(1000.0 * spec.sampleRate / samples);
+    params.samples = samples;
+    params.marker = 4;
+    params.masses = 1;
+    params.planes = 1;
+    file.SetParams(params);
+    ZamerDescription description = file.GetDescription();
+    description.markerChannelCount = 1;
+    description.state = 0;
+    description.SetComment("Выбег после останова");
+    file.SetDescription(description);
+    file.SetTechParam(kTechParamFirstId, spec.startRpm);
+    file.Release();
+    file.Publish();
+
+    // Saved a few minutes after the recording, as a user converting it would have.
+    TRazgonFile::WriteNew(dir, demo::CoastdownRecord(spec, common::EncodeDayCount(moment) + 10.0 / 1440));
+
+    IniFile ini(dir / "UNIT_A.INF");
+    ini.WriteString("Main", "Name", "ДВ-1 дутьевой");
+    WriteMoment(ini, created + static_cast<double>(std::size(kMachines)));
+    ini.WriteString("Main", "DateLastRem", common::FormatIniDate(created - 200));
+    ini.WriteInteger(options.slotSection, "Enabled", 1);
+    ini.WriteString(options.slotSection, "Psp", passport.file);
+    ini.WriteInteger(options.slotSection, "Svet", 0);
+    WriteIni(ini);
+}
+
 }  // namespace
 
 void GenerateDemoArchive(const fs::path& root, const DemoArchiveOptions& options,
@@ -378,6 +485,7 @@ void GenerateDemoArchive(const fs::path& root, const DemoArchiveOptions& options
         }
         WriteIni(ini);
     }
+    WriteCoastdownMachine(root, options, created);
 }
 
 }  // namespace velmar::archive

@@ -1,6 +1,7 @@
 #pragma once
 // A complete demo archive: a small plant with two stations, six machines of three types and a year of
-// monthly measurements that tell the stories vibration engineers look for.
+// monthly measurements that tell the stories vibration engineers look for, and a seventh machine, a fan
+// recorded while it coasted down through a resonance, with the run-up record made of that recording.
 
 #include <cstdint>
 #include <filesystem>

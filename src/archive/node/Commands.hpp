@@ -21,6 +21,7 @@
     X(kCommandEditPassport, 6) \
     X(kCommandEditTechParams, 10) \
     X(kCommandLongNote, 12) \
+    X(kCommandMakeRunUp, 13) \
     /* "new" button */ \
     X(kCommandCreateStationFirst, 21) \
     X(kCommandCreateStationLast, 25) \
@@ -40,6 +41,8 @@
     X(kCommandShowInfo1, 62) \
     X(kCommandShowInfo2, 63) \
     X(kCommandWaterfall, 73) \
+    X(kCommandViewRunUp, 76) \
+    X(kCommandTrend, 77) \
     /* "read from the instrument" button */ \
     X(kCommandImport, 86) \
     /* "diagnostics" button, handled by expert-system modules */ \

@@ -46,11 +46,13 @@ TEST(ArchiveKindsDemoTest, DemoArchive_opensWithTheShippedSettingsAndReadingItWr
     std::map<std::string, int> counts;
     Count(tree, counts);
     EXPECT_EQ(counts["station"], 4);
-    EXPECT_EQ(counts["machine"], 6);
-    EXPECT_EQ(counts["measurement"], 72);
-    // Five machines of four points in the fixed scheme, one of four points in its name set.
-    EXPECT_EQ(counts["point"], 72 * 4);
-    EXPECT_EQ(counts["direction"], 60 * (12 + 1) + 12 * (8 + 1));
+    // Six machines measured monthly, and a fan with one coast-down recording and its run-up record.
+    EXPECT_EQ(counts["machine"], 7);
+    EXPECT_EQ(counts["measurement"], 73);
+    EXPECT_EQ(counts["runup"], 1);
+    // Six machines of four points in the fixed scheme, one of four points in its name set.
+    EXPECT_EQ(counts["point"], 73 * 4);
+    EXPECT_EQ(counts["direction"], 61 * (12 + 1) + 12 * (8 + 1));
 
     auto* machine = test::As<TAgregatDBLevel>(
         test::Walk(session->Root(), {"Насосная станция №1", "Цех водоподготовки", "Н-2 питательный"}));

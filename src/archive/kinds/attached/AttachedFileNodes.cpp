@@ -1,9 +1,11 @@
 #include "archive/kinds/attached/AttachedFileNodes.hpp"
 
+#include "archive/kinds/attached/RazgonVibegDBLevel.hpp"
+
 namespace velmar::archive {
 
-NodePtr CreateRunUpNode(TDBLevel&, const std::filesystem::path&) {
-    return nullptr;
+NodePtr CreateRunUpNode(TDBLevel& machine, const std::filesystem::path& file) {
+    return MakeNode<TRazgonVibegDBLevel>(machine.Context(), &machine, file);
 }
 
 NodePtr CreateRouteNode(TDBLevel&, const std::filesystem::path&) {

@@ -1,7 +1,7 @@
 #pragma once
 // Nodes made from the other files of station and machine directories: run-up files ("*.VIB", beside the
-// measurements of a machine) and route files ("R*.*", in a station directory). Their kinds come with their
-// own work; until then these make nothing and the files are simply not listed.
+// measurements of a machine) and route files ("R*.*", in a station directory). A kind not built yet makes
+// nothing, and its files are simply not listed.
 
 #include <filesystem>
 
@@ -9,7 +9,8 @@
 
 namespace velmar::archive {
 
-// A run-up node for `file` below `machine`, or none.
+// A run-up node (TRazgonVibegDBLevel) for `file` below `machine`; raises EFailOpenFile for a file that is no
+// run-up record.
 NodePtr CreateRunUpNode(TDBLevel& machine, const std::filesystem::path& file);
 
 // A route node for `file` below `station`, or none.

@@ -1,4 +1,5 @@
 #include "archive/kinds/measurement/ZamerDBLevel.hpp"
+#include "archive/ArchiveOwnTexts.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -142,6 +143,9 @@ void TZamerDBLevel::FillCommandMenu(CommandMenu& menu) {
         menu.SetCommand(kCommandDiagnose, common::LoadText(text::kDiagnose));
     }
     menu.SetCommand(kCommandShowInfo1, common::LoadText(text::kViewRms));
+    if (runUpConvertible_ && MarkerChannelCount() > 0) {
+        menu.SetCommand(kCommandMakeRunUp, ArchiveText(text::kMakeRunUp));
+    }
 }
 
 RefreshCode TZamerDBLevel::ExecuteCommand(int& command) {
@@ -154,6 +158,10 @@ RefreshCode TZamerDBLevel::ExecuteCommand(int& command) {
         case kCommandLongNote:
             EnsureChildren();
             return IsWritable() ? kinds::RunWindowCommand(*this, command) : RefreshCode::None;
+        case kCommandMakeRunUp:
+            EnsureChildren();
+            return runUpConvertible_ && MarkerChannelCount() > 0 ? kinds::RunWindowCommand(*this, command)
+                                                                 : RefreshCode::None;
         case kCommandDiagnose:
             // Handled by the expert-system module of slot 8 where one is installed.
             EnsureChildren();

@@ -1,4 +1,5 @@
 #include "archive/kinds/plant/AgregatDBLevel.hpp"
+#include "archive/ArchiveOwnTexts.hpp"
 
 #include <algorithm>
 #include <array>
@@ -304,6 +305,7 @@ void TAgregatDBLevel::FillCommandMenu(CommandMenu& menu) {
     }
     menu.SetCommand(kCommandViewSignals, common::LoadText(text::kViewSignals));
     menu.SetCommand(kCommandWaterfall, common::LoadText(text::kWaterfall));
+    menu.SetCommand(kCommandTrend, ArchiveText(text::kTrend));
     if (HasProgram(4)) {
         menu.SetCommand(kCommandExpertOrdyn, common::LoadText(text::kExpertOrdyn));
     }
@@ -334,6 +336,7 @@ RefreshCode TAgregatDBLevel::ExecuteCommand(int& command) {
         case kCommandImport:
             EnsureChildren();
             return usable ? kinds::RunWindowCommand(*this, command) : RefreshCode::None;
+        case kCommandTrend:
         case kCommandWaterfall:
             EnsureChildren();
             return kinds::RunWindowCommand(*this, command);

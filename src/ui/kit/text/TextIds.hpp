@@ -146,7 +146,15 @@
     X(kHertz, 1408) \
     X(kHarmonicsCaption, 1501) \
     X(kHarmonicsPhase, 1503) \
-    X(kRmsTableCaption, 1701)
+    X(kRmsTableCaption, 1701) \
+    /* the waterfall */ \
+    X(kAxesCaption, 9551) \
+    X(kWaterfallDataCaption, 9651) \
+    X(kWaterfallChooseMachine, 9662) \
+    X(kWaterfallNothingChosen, 9663) \
+    X(kWaterfallNoMeasurements, 9664) \
+    X(kWaterfallCaption, 9701) \
+    X(kWaterfallFailedCount, 9708)
 
 #define VELMAR_UI_OWN_TEXT_IDS(X) \
     X(kMakerName, 2821) \
@@ -277,6 +285,56 @@
     X(kShortElectrical, 23058) \
     /* instrument link */ \
     X(kLinkSettingsMenu, 24000) \
+    /* run-up and coast-down window */ \
+    X(kRunUpCaption, 26100) \
+    X(kRunUpShowA1, 26101) \
+    X(kRunUpShowF1, 26102) \
+    X(kRunUpShowA2, 26103) \
+    X(kRunUpShowF2, 26104) \
+    X(kRunUpShowA3, 26105) \
+    X(kRunUpShowF3, 26106) \
+    X(kRunUpShowRms, 26107) \
+    X(kRunUpUnwrap, 26108) \
+    X(kRunUpNoGraphs, 26109) \
+    X(kRunUpNoPoints, 26110) \
+    X(kRunUpChannelCaption, 26111) \
+    X(kRunUpRpmUnit, 26112) \
+    X(kRunUpOrder1, 26113) \
+    X(kRunUpOrder2, 26114) \
+    X(kRunUpOrder3, 26115) \
+    X(kRunUpDegrees, 26116) \
+    X(kRunUpRmsReadout, 26117) \
+    X(kRunUpTableRpm, 26118) \
+    X(kRunUpTableA1, 26119) \
+    X(kRunUpTableF1, 26120) \
+    X(kRunUpTableA2, 26121) \
+    X(kRunUpTableF2, 26122) \
+    X(kRunUpTableA3, 26123) \
+    X(kRunUpTableF3, 26124) \
+    X(kRunUpTableRms, 26125) \
+    X(kRunUpCannotCreate, 26126) \
+    X(kRunUpCopyTable, 26127) \
+    X(kRunUpSave, 26128) \
+    X(kRunUpMissingChannels, 26129) \
+    X(kRunUpDegreeSign, 26130) \
+    X(kRunUpClose, 26131) \
+    /* waterfall */ \
+    X(kWaterfallNext, 26200) \
+    X(kWaterfallPrevious, 26201) \
+    X(kWaterfallBack, 26202) \
+    X(kWaterfallClose, 26203) \
+    X(kWaterfallAdd, 26204) \
+    X(kWaterfallRemove, 26205) \
+    X(kWaterfallRemoveAll, 26206) \
+    X(kWaterfallHertz, 26207) \
+    X(kWaterfallCheckAll, 26208) \
+    X(kWaterfallClearAll, 26209) \
+    X(kWaterfallShow, 26210) \
+    /* trend */ \
+    X(kTrendCaption, 26300) \
+    X(kTrendDate, 26301) \
+    X(kTrendCopyTable, 26302) \
+    X(kTrendNoData, 26304) \
     /* help */ \
     X(kHelpNotOpened, 27000)
 // clang-format on

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# check_history.sh VELMAR-CLI: pins what `runup show` prints of run-up files laid out here byte by byte from
+# the file's table (both versions, a coast-down, a file with fewer channel blocks than it declares, a
+# truncated one), and what `archive trend` gives for a machine of the committed fixture archive: one line
+# per measurement holding the channel, oldest first, with the channel's stored RMS.
+# Exits 0 when every check holds.
+
+set -u
+
+if [[ $# -ne 1 ]]; then
+    echo "usage: $0 VELMAR-CLI" >&2
+    exit 2
+fi
+CLI=$(realpath "$1")
+HERE=$(cd "$(dirname "$0")" && pwd)
+FIXTURE="$HERE/../../tests/fixtures/archive"
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/velmar-cli-history.XXXXXX")
+trap 'rm -rf "$WORK"' EXIT
+cd "$WORK" || exit 2
+
+cli() { env -u VELMAR_HOME "$CLI" "$@"; }
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# ---- runup show ----
+
+python3 - <<'PY'
+import struct
+def record(sig, runup, declared, n, blocks, curves):
+    b = sig + struct.pack('<dBiii', 45000.5, runup, declared, n, -3)
+    b += struct.pack('<%dd' % n, *[3000 - 100 * i if not runup else 600 + 100 * i for i in range(n)])
+    b += struct.pack('<%dd' % n, *[0.5 * i for i in range(n)])
+    for c in range(blocks):
+        b += struct.pack('<ii', c + 1, 10 + c) + bytes([c] * 28)
+        for k in range(curves):
+            b += struct.pack('<%dd' % n, *[100 * c + 10 * k + i + 0.25 for i in range(n)])
+    return b
+open('v11.vib', 'wb').write(record(b'QXV11\0', 1, 2, 3, 2, 7))
+open('v10.vib', 'wb').write(record(b'QXV10\0', 0, 1, 4, 1, 2))
+short = record(b'QXV11\0', 1, 3, 2, 1, 7)
+open('short.vib', 'wb').write(short + b'\1' * 20)
+open('cut.vib', 'wb').write(record(b'QXV11\0', 1, 1, 5, 1, 7)[:40])
+PY
+
+check_json() {
+    local file=$1 script=$2
+    if ! cli runup show "$file" > out.json 2> err.txt; then
+        fail "runup show $file: exit $? ($(cat err.txt))"
+        return
+    fi
+    python3 -c "import json,sys; d=json.load(open('out.json')); $script" || fail "runup show $file: $script"
+}
+
+check_json v11.vib "
+assert d['signature'] == 'QXV11' and d['direction'] == 1 and d['moment'] == 45000.5
+assert d['speeds'] == [600, 700, 800]
+c = d['channels']; assert len(c) == 2
+assert c[1]['number'] == 2 and c[1]['shown'] == 11 and c[1]['params'] == [1] * 28
+assert c[1]['amplitude1'] == [100.25, 101.25, 102.25] and c[1]['rms'] == [160.25, 161.25, 162.25]
+assert c[0]['phase3'] == [50.25, 51.25, 52.25]"
+check_json v10.vib "
+assert d['signature'] == 'QXV10' and d['direction'] == 0 and d['speeds'] == [3000, 2900, 2800, 2700]
+c = d['channels'][0]
+assert c['amplitude1'] == [0.25, 1.25, 2.25, 3.25] and c['phase1'] == [10.25, 11.25, 12.25, 13.25]
+assert c['amplitude2'] == [0] * 4 and c['rms'] == [0] * 4"
+check_json short.vib "
+assert len(d['channels']) == 1 and d['missing_channels'] == 2"
+
+cli runup show cut.vib > /dev/null 2>&1
+[[ $? -eq 2 ]] || fail "a truncated record is not refused with exit 2"
+cli runup show no-such.vib > /dev/null 2>&1
+[[ $? -eq 2 ]] || fail "a missing file is not refused with exit 2"
+cli runup > /dev/null 2>&1
+[[ $? -eq 1 ]] || fail "runup without a subcommand is not a usage error"
+
+# ---- archive trend ----
+
+cp -r "$FIXTURE/home" "$FIXTURE/plant" .
+MACHINE=plant/_STAN001/_CEH001/_AGR001
+if cli archive trend "$MACHINE" --channel 1 --home home > trend.json 2> err.txt; then
+    python3 - "$MACHINE" <<'PY' || fail "archive trend JSON"
+import json, sys
+d = json.load(open('trend.json'))
+assert isinstance(d, list) and len(d) >= 1, d
+moments = [p['moment'] for p in d]
+assert moments == sorted(moments), 'oldest first'
+for p in d:
+    assert set(['date', 'rms', 'state']) <= set(p), p
+    assert p['state'] in (0, 3, 6), p
+PY
+else
+    fail "archive trend: exit $? ($(cat err.txt))"
+fi
+cli archive trend "$MACHINE" --channel 1 --csv --home home > trend.csv 2> /dev/null || fail "archive trend --csv"
+[[ "$(head -n 1 trend.csv)" == "date,rms,state" ]] || fail "archive trend --csv header: $(head -n 1 trend.csv)"
+[[ $(($(wc -l < trend.csv) - 1)) -eq $(python3 -c "import json; print(len(json.load(open('trend.json'))))") ]] ||
+    fail "archive trend: CSV and JSON differ in length"
+cli archive trend plant/_STAN001 --channel 1 --home home > /dev/null 2>&1
+[[ $? -eq 2 ]] || fail "a station directory is not refused with exit 2"
+cli archive trend "$MACHINE" --home home > /dev/null 2>&1
+[[ $? -eq 1 ]] || fail "archive trend without --channel is not a usage error"
+
+if [[ $failures -ne 0 ]]; then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "all history checks hold"
