@@ -24,4 +24,7 @@ int RunDemoArchiveCommand(std::span<const std::string_view> args);
 // velmar-cli zamer info|export|rms|import-csv ...
 int RunZamerCommand(std::span<const std::string_view> args);
 
+// velmar-cli route show|create ...
+int RunRouteCommand(std::span<const std::string_view> args);
+
 }  // namespace velmar::cli

@@ -19,7 +19,9 @@ void PrintUsage(std::FILE* out) {
         "  archive tree DIR [--json] [--depth N] [--home BASE]\n"
         "                       the archive tree as the browser shows it\n"
         "  demo-archive DIR [--seed N]\n"
-        "                       writes the demo archive into DIR (new or empty)\n",
+        "                       writes the demo archive into DIR (new or empty)\n"
+        "  route show|create ...\n"
+        "                       a route file as JSON, a new route over machines of an archive\n",
         out);
 }
 

@@ -21,6 +21,7 @@ constexpr Entry kCommands[] = {
     {"-h", velmar::cli::RunHelpCommand},           {"version", velmar::cli::RunVersionCommand},
     {"--version", velmar::cli::RunVersionCommand}, {"zamer", velmar::cli::RunZamerCommand},
     {"archive", velmar::cli::RunArchiveCommand},   {"demo-archive", velmar::cli::RunDemoArchiveCommand},
+    {"route", velmar::cli::RunRouteCommand},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "ui/editors/EditorRegistration.hpp"
 #include "ui/frame/FrameRegistry.hpp"
 #include "ui/frame/start/ProgramStart.hpp"
+#include "ui/routes/RouteRegistration.hpp"
 #include "ui/signal/SignalRegistration.hpp"
 
 int main(int argc, char** argv) {
@@ -11,5 +12,6 @@ int main(int argc, char** argv) {
     velmar::ui::RegisterBrowser(registry);
     velmar::ui::RegisterEditors(registry);
     velmar::ui::RegisterSignalWindows(registry);
+    velmar::ui::RegisterRoutes(registry);
     return velmar::ui::RunProgram(argc, argv, registry);
 }

@@ -19,6 +19,8 @@
     X(kCommandRenameMachine, 4) \
     X(kCommandRenameLast, 5) \
     X(kCommandEditPassport, 6) \
+    /* a route opens its editor */ \
+    X(kCommandEditRoute, 8) \
     X(kCommandEditTechParams, 10) \
     X(kCommandLongNote, 12) \
     /* "new" button */ \
@@ -30,6 +32,7 @@
     /* "delete" button; the browser itself deletes the node on First .. Last, RunUp and Other */ \
     X(kCommandDeleteFirst, 41) \
     X(kCommandDeleteMachine, 44) \
+    X(kCommandDeleteRoute, 47) \
     X(kCommandDeleteMeasurement, 48) \
     X(kCommandDeleteLast, 51) \
     X(kCommandDeleteAll, 52) \
@@ -41,6 +44,9 @@
     X(kCommandShowInfo2, 63) \
     X(kCommandWaterfall, 73) \
     /* "read from the instrument" button */ \
+    /* a route: measurements from a collector along it, the route into a collector */ \
+    X(kCommandRouteDownload, 84) \
+    X(kCommandRouteUpload, 85) \
     X(kCommandImport, 86) \
     /* "diagnostics" button, handled by expert-system modules */ \
     X(kCommandDiagnose, 101) \

@@ -6,8 +6,9 @@ NodePtr CreateRunUpNode(TDBLevel&, const std::filesystem::path&) {
     return nullptr;
 }
 
-NodePtr CreateRouteNode(TDBLevel&, const std::filesystem::path&) {
-    return nullptr;
+NodePtr CreateRouteNode(TDBLevel& station, const std::filesystem::path& file) {
+    const StationFileNodeMaker& make = station.Context().routeNodes;
+    return make ? make(station, file) : nullptr;
 }
 
 }  // namespace velmar::archive
