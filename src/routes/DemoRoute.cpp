@@ -1,5 +1,6 @@
 #include "routes/DemoRoute.hpp"
 
+#include <algorithm>
 #include <system_error>
 #include <vector>
 
@@ -35,11 +36,20 @@ void CollectMachines(TDBLevel& node, std::vector<TDBLevel*>& machines) {
 
 fs::path WriteDemoRoute(TDBLevel& root, double moment) {
     root.EnsureChildren();
+    // The first station on disk (the browser lists them by name; the demo's first directory is its pump
+    // station).
+    std::vector<archive::TPathDBLevel*> stations;
     for (int i = 0; i < root.ChildCount(); ++i) {
         auto* station = dynamic_cast<archive::TPathDBLevel*>(root.ChildAt(i));
-        if (station == nullptr || station->GetLevelNumber() != archive::kLevelFirstStation) {
-            continue;
+        if (station != nullptr && station->GetLevelNumber() == archive::kLevelFirstStation) {
+            stations.push_back(station);
         }
+    }
+    std::sort(stations.begin(), stations.end(),
+              [](const archive::TPathDBLevel* a, const archive::TPathDBLevel* b) {
+                  return archive::PathKey(a->GetPath()) < archive::PathKey(b->GetPath());
+              });
+    for (archive::TPathDBLevel* station : stations) {
         std::vector<TDBLevel*> machines;
         CollectMachines(*station, machines);
         if (machines.empty()) {

@@ -10,9 +10,9 @@ class TDBLevel;
 
 namespace velmar::routes {
 
-// Writes the route into the first station of `root` that has machines (below it at any depth), over its
-// first three machines, dated `moment` (a day count). The new file's path; empty when the archive has no
-// machine. Throws std::system_error when the file cannot be written.
+// Writes the route into the first station directory of `root` (by directory name) that has machines below it
+// at any depth, over its first three machines, dated `moment` (a day count). The new file's path; empty when
+// the archive has no machine. Throws std::system_error when the file cannot be written.
 std::filesystem::path WriteDemoRoute(archive::TDBLevel& root, double moment);
 
 // The same on the archive in `archiveDir`, opened with the settings of `baseDir`.
