@@ -1,6 +1,7 @@
 #include "routes/RouteDBLevel.hpp"
 
 #include <functional>
+#include <optional>
 
 #include "archive/kinds/KindSupport.hpp"
 #include "archive/node/Commands.hpp"
@@ -245,24 +246,49 @@ archive::TPathDBLevel* TRouteDBLevel::Station() const {
     return station;
 }
 
-archive::RenameResult TRouteDBLevel::EditWith(IRouteEditorWindow& editor) {
-    ClearItems();
+namespace {
+
+// Shows the editor until it is cancelled, or confirmed with a name `parent` has for no child but `self` and
+// written. The name taken; none when nothing was written.
+std::optional<std::string> RunEditor(TDBLevel& parent, const TDBLevel* self, IRouteEditorWindow& editor) {
     for (;;) {
         if (!editor.Show()) {
-            return archive::RenameResult::NotRenamed;
+            return std::nullopt;
         }
         const std::string name = common::TrimSpaces(editor.RouteName());
-        if (Parent() != nullptr &&
-            Parent()->FindNameOrPathClash(this, name, fs::path()) == archive::Clash::NameExists) {
-            archive::kinds::ShowError(Context(), common::LoadText(text::kRouteNameExists));
+        if (parent.FindNameOrPathClash(self, name, fs::path()) == archive::Clash::NameExists) {
+            archive::kinds::ShowError(parent.Context(), common::LoadText(text::kRouteNameExists));
             continue;
         }
         if (!editor.Write()) {
-            return archive::RenameResult::NotRenamed;
+            return std::nullopt;
         }
-        SetName(name);
-        return archive::RenameResult::Renamed;
+        return name;
     }
+}
+
+}  // namespace
+
+archive::RenameResult TRouteDBLevel::EditWith(IRouteEditorWindow& editor) {
+    ClearItems();
+    if (Parent() == nullptr) {
+        return archive::RenameResult::NotRenamed;
+    }
+    const std::optional<std::string> name = RunEditor(*Parent(), this, editor);
+    if (!name) {
+        return archive::RenameResult::NotRenamed;
+    }
+    SetName(*name);
+    return archive::RenameResult::Renamed;
+}
+
+TRouteDBLevel* CreateRouteWith(archive::TPathDBLevel& station, IRouteEditorWindow& editor,
+                               const std::function<fs::path()>& writtenFile) {
+    if (!RunEditor(station, nullptr, editor)) {
+        return nullptr;
+    }
+    station.RereadChildren();
+    return dynamic_cast<TRouteDBLevel*>(station.FindChildByPath(writtenFile(), archive::kLevelKindRunUp));
 }
 
 archive::RenameResult TRouteDBLevel::Rename() {

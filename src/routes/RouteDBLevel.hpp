@@ -6,6 +6,7 @@
 // belong to the user interface, which the node reaches through the archive's window commands.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,6 +91,13 @@ class TRouteDBLevel : public archive::TFileDBLevel {
   private:
     std::unique_ptr<std::vector<TRouteItem>> items_;
 };
+
+// A new route in `station`: shows the editor until the user cancels, or confirms a name no child of the
+// station has (ignoring case) and the editor wrote the file (whose path `writtenFile` then tells); the
+// station then reads its children again so that the route is listed. The new route's node; none when
+// nothing was written.
+TRouteDBLevel* CreateRouteWith(archive::TPathDBLevel& station, IRouteEditorWindow& editor,
+                               const std::function<std::filesystem::path()>& writtenFile);
 
 // Whether the node is a machine of the archive.
 bool IsArchiveMachine(const archive::TDBLevel* node);

@@ -225,5 +225,48 @@ TEST_F(RouteArchiveTest, EditWith_refusesTakenNamesAndRenamesAfterWriting) {
     EXPECT_EQ(cancelled.written, 0);
 }
 
+TEST_F(RouteArchiveTest, CreateRouteWith_listsTheNewRouteInItsStation) {
+    auto* station = dynamic_cast<archive::TPathDBLevel*>(&Station());
+    ASSERT_NE(station, nullptr);
+    archive::CommandMenu menu;
+    station->FillCommandMenu(menu);
+    ASSERT_NE(menu.Find(archive::kCommandCreateRoute), nullptr);
+    EXPECT_EQ(menu.Find(archive::kCommandCreateRoute)->caption, "Создать маршрут");
+    int command = archive::kCommandCreateRoute;
+    station->ExecuteCommand(command);
+    ASSERT_EQ(dialogs_.windowCommands.size(), 1u);
+    EXPECT_EQ(dialogs_.windowCommands[0].second, archive::kCommandCreateRoute);
+
+    const fs::path file = StationDir() / "R3261213.001";
+    class Writer : public ScriptedEditor {
+      public:
+        explicit Writer(fs::path file) : file_(std::move(file)) {}
+        bool Write() override {
+            ScriptedEditor::Write();
+            WriteBytes(file_, RouteBytes(RouteName(), {}));
+            return true;
+        }
+
+      private:
+        fs::path file_;
+    } editor(file);
+    editor.names = {"Н-4 резервный", "Новый обход"};
+    TRouteDBLevel* route = CreateRouteWith(*station, editor, [&file] { return file; });
+    ASSERT_NE(route, nullptr);
+    EXPECT_EQ(route->GetName(), "Новый обход");
+    EXPECT_EQ(route->Parent(), station);
+    EXPECT_EQ(editor.shown, 2);
+
+    ScriptedEditor cancelled;
+    EXPECT_EQ(CreateRouteWith(*station, cancelled, [] { return fs::path(); }), nullptr);
+}
+
+TEST_F(RouteArchiveTest, StationMenu_offersNoNewRouteWhereRoutesAreNotListed) {
+    session_->Context().routeNodes = nullptr;
+    archive::CommandMenu menu;
+    Station().FillCommandMenu(menu);
+    EXPECT_EQ(menu.Find(archive::kCommandCreateRoute), nullptr);
+}
+
 }  // namespace
 }  // namespace velmar::routes

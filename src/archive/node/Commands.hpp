@@ -29,6 +29,8 @@
     X(kCommandCreateMachine, 26) \
     X(kCommandCreateNothing, 27) \
     X(kCommandBalancing, 28) \
+    /* a station: a new route in its directory */ \
+    X(kCommandCreateRoute, 29) \
     /* "delete" button; the browser itself deletes the node on First .. Last, RunUp and Other */ \
     X(kCommandDeleteFirst, 41) \
     X(kCommandDeleteMachine, 44) \

@@ -38,6 +38,18 @@ class EditorWindow final : public routes::IRouteEditorWindow {
     routes::RouteTreeModel& model_;
 };
 
+// The archive picker on the machines below the route's station.
+TRouteDialog::MachinePicker PickerFor(IFrame& frame, archive::TPathDBLevel* station) {
+    return [&frame, station]() -> archive::TDBLevel* {
+        SelectRequest request;
+        request.levelNumber = archive::kLevelMachine;
+        request.start = station;
+        archive::TDBLevel* chosen =
+            TSelectForm::SelectNode(frame.ArchiveRoot(), frame.Icons(), request, frame.FrameWidget());
+        return routes::IsArchiveMachine(chosen) ? chosen : nullptr;
+    };
+}
+
 RefreshCode EditRoute(IFrame& frame, archive::TDBLevel& node) {
     auto* route = dynamic_cast<routes::TRouteDBLevel*>(&node);
     if (route == nullptr) {
@@ -46,19 +58,25 @@ RefreshCode EditRoute(IFrame& frame, archive::TDBLevel& node) {
     archive::TPathDBLevel* station = route->Station();
     routes::RouteTreeModel model(station, route->GetPath(), &frame.Ui());
     model.Load();
-    const auto pickMachine = [&frame, station]() -> archive::TDBLevel* {
-        SelectRequest request;
-        request.levelNumber = archive::kLevelMachine;
-        request.start = station;
-        archive::TDBLevel* chosen =
-            TSelectForm::SelectNode(frame.ArchiveRoot(), frame.Icons(), request, frame.FrameWidget());
-        return routes::IsArchiveMachine(chosen) ? chosen : nullptr;
-    };
-    TRouteDialog dialog(model, pickMachine, frame.Ui(), frame.FrameWidget());
+    TRouteDialog dialog(model, PickerFor(frame, station), frame.Ui(), frame.FrameWidget());
     dialog.SetHelpHandler([&frame] { frame.OpenHelp(false); });
     EditorWindow window(dialog, model);
     return route->EditWith(window) == archive::RenameResult::Renamed ? RefreshCode::Children
                                                                      : RefreshCode::None;
+}
+
+RefreshCode CreateRoute(IFrame& frame, archive::TDBLevel& node) {
+    auto* station = dynamic_cast<archive::TPathDBLevel*>(&node);
+    if (station == nullptr) {
+        return RefreshCode::None;
+    }
+    routes::RouteTreeModel model(station, {}, &frame.Ui());
+    TRouteDialog dialog(model, PickerFor(frame, station), frame.Ui(), frame.FrameWidget());
+    dialog.SetHelpHandler([&frame] { frame.OpenHelp(false); });
+    EditorWindow window(dialog, model);
+    return routes::CreateRouteWith(*station, window, [&model] { return model.File(); }) != nullptr
+               ? RefreshCode::Children
+               : RefreshCode::None;
 }
 
 // The device choice, then the exchange. No collector exchange is part of this program yet: after the
@@ -104,6 +122,9 @@ RefreshCode Exchange(IFrame& frame, archive::TDBLevel& node, bool upload) {
 }  // namespace
 
 void RegisterRoutes(FrameRegistry& registry) {
+    registry.AddWindowCommand(archive::kCommandCreateRoute, [](IFrame& frame, archive::TDBLevel& node, int) {
+        return CreateRoute(frame, node);
+    });
     registry.AddWindowCommand(archive::kCommandEditRoute, [](IFrame& frame, archive::TDBLevel& node, int) {
         return EditRoute(frame, node);
     });
