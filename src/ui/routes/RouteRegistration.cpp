@@ -1,5 +1,6 @@
 #include "ui/routes/RouteRegistration.hpp"
 
+#include "archive/kinds/plant/ProgDBLevel.hpp"
 #include "archive/node/Commands.hpp"
 #include "common/ProgramContext.hpp"
 #include "common/StringTable.hpp"

@@ -8,7 +8,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/StringTable.hpp"
 #include "common/io/IniFile.hpp"
+#include "routes/TextIds.hpp"
 #include "ui/kit/text/QtText.hpp"
 #include "ui/routes/RouteTextIds.hpp"
 
@@ -31,6 +33,10 @@ TSelectPriborRouteDlg::TSelectPriborRouteDlg(std::filesystem::path mainIni, QWid
     for (const routes::CollectorInfo& info : routes::Collectors()) {
         auto* item = new QListWidgetItem(Text(info.captionId), list_);
         item->setData(Qt::UserRole, static_cast<int>(info.id));
+        if (!info.exchangeBuilt) {
+            item->setToolTip(
+                QStr(common::FormatText(routes::text::kCollectorNotBuilt, {UiText(info.captionId)})));
+        }
     }
     layout->addWidget(list_);
     auto* buttons = new QDialogButtonBox(this);
@@ -53,7 +59,7 @@ TSelectPriborRouteDlg::TSelectPriborRouteDlg(std::filesystem::path mainIni, QWid
         row = ini.ReadInteger(kSection, kKey, 0);
     }
     list_->setCurrentRow(static_cast<int>(std::clamp<long>(row, 0, list_->count() - 1)));
-    setMinimumWidth(460);
+    setMinimumWidth(560);
 }
 
 routes::Collector TSelectPriborRouteDlg::Chosen() const {

@@ -12,12 +12,12 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "UiTestSupport.hpp"
 #include "archive/kinds/PathDBLevel.hpp"
 #include "common/io/IniFile.hpp"
 #include "routes/RouteDBLevel.hpp"
 #include "routes/RouteFile.hpp"
 #include "routes/RouteTreeModel.hpp"
+#include "ui/UiTestSupport.hpp"
 #include "ui/browser/ArchiveTreeWidget.hpp"
 #include "ui/browser/SelAnythingForm.hpp"
 #include "ui/frame/MainFormAxs.hpp"
