@@ -65,12 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<routes::TRouteItem> records = model.Records();
     Check(records.size() <= content.items.size());
 
-    // What the editor writes reads back as the same tree.
+    // What the editor writes reads back as the same tree. Compared as bytes: a frequency may be a NaN.
     const std::string written = model.Bytes();
     const routes::RouteFileContent again = routes::ParseRouteFile(AsBytes(written));
-    Check(again.items == records);
+    Check(again.items.size() == records.size());
+    Check(routes::EncodeRouteFile(again.header.name, again.items) == written);
     routes::RouteTreeModel reread(nullptr, {}, nullptr);
     reread.LoadContent(again);
-    Check(reread.Records() == records);
+    Check(reread.Bytes() == written);
     return 0;
 }
