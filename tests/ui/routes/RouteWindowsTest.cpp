@@ -290,5 +290,38 @@ TEST_F(RouteBrowserTest, UploadCommand_correctsAlikeMachinesBeforeTheExchange) {
               "Обмен с прибором \"Виброанализатор Vantor\" в этой версии программы ещё не реализован");
 }
 
+TEST_F(RouteBrowserTest, NewRouteCommand_refusesATakenNameAndShowsTheEditorAgain) {
+    browser_->SelectNode(station_);
+    auto again = std::make_shared<std::shared_ptr<bool>>();
+    auto refused = test::WhenModal<TRouteDialog>([again](TRouteDialog& dialog) {
+        dialog.EditName()->setText(QStringLiteral("двойной обход"));  // taken, ignoring case
+        dialog.OKBtn()->click();
+        *again = test::WhenModal<TRouteDialog>([](TRouteDialog& shown) {
+            EXPECT_EQ(shown.EditName()->text(), QStringLiteral("двойной обход"));
+            shown.reject();
+        });
+    });
+    const int files = static_cast<int>(std::distance(fs::directory_iterator(file_.parent_path()), {}));
+    browser_->RunCommand(archive::kCommandCreateRoute);
+    ASSERT_TRUE(*refused);
+    ASSERT_TRUE(*again && **again);
+    EXPECT_TRUE(ui_.Said("Такое наименование маршрута уже существует !"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(file_.parent_path()), {}), files);
+}
+
+TEST_F(RouteBrowserTest, NewRouteCommand_writesANewRouteFile) {
+    browser_->SelectNode(station_);
+    auto made = test::WhenModal<TRouteDialog>([](TRouteDialog& dialog) {
+        dialog.EditName()->setText(QStringLiteral("Пустой обход"));
+        dialog.OKBtn()->click();
+    });
+    browser_->RunCommand(archive::kCommandCreateRoute);
+    ASSERT_TRUE(*made);
+    auto* route = dynamic_cast<routes::TRouteDBLevel*>(test::ChildNamed(*station_, "Пустой обход"));
+    ASSERT_NE(route, nullptr);
+    EXPECT_EQ(routes::ReadRouteFile(route->GetPath()).items.size(), 0u);
+    EXPECT_NE(route->GetPath(), file_);
+}
+
 }  // namespace
 }  // namespace velmar::ui
