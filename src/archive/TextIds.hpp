@@ -65,7 +65,9 @@
     X(kNameExists, 319) \
     X(kReadError, 702) \
     X(kNameEmpty, 9418) \
-    X(kFileNameEmpty, 9419)
+    X(kFileNameEmpty, 9419) \
+    /* a station's command for a new route */ \
+    X(kCreateRoute, 25006)
 
 // Texts of the archive layer that the string table does not hold (ArchiveOwnTexts.hpp gives them).
 #define VELMAR_ARCHIVE_OWN_TEXT_IDS(X) \

@@ -6,6 +6,7 @@
 
 #include "analysis/ChannelConversion.hpp"
 #include "archive/ArchiveSession.hpp"
+#include "routes/RouteDBLevel.hpp"
 
 namespace velmar::session {
 
@@ -31,6 +32,7 @@ ProgramSession::ProgramSession(ProgramSessionOptions options)
       adapter_(engine_) {
     context_.ui = options_.ui;
     context_.transformEngine = options_.transformEngine != nullptr ? options_.transformEngine : &adapter_;
+    routes::RegisterRouteNodes(context_);
 }
 
 std::unique_ptr<ProgramSession> ProgramSession::Open(const fs::path& baseDir,

@@ -16,6 +16,9 @@ namespace {
 
 constexpr int kFirstProgramId = 16;
 constexpr int kLastProgramId = 21015;
+// Ids the program added to its table beyond the original ones, each family of windows in a range of its own.
+constexpr int kFirstAddedId = 22000;
+constexpr int kLastAddedId = 29999;
 constexpr std::size_t kMaxTextChars = 255;
 
 struct TsvLine {
@@ -121,7 +124,7 @@ TEST(StringTableFile, LinesAreWellFormedUniqueAndSorted) {
         ASSERT_TRUE(ec == std::errc() && ptr == line.idText.data() + line.idText.size()) << "bad id";
         EXPECT_NE(line.idText[0], '0') << "leading zero";
         EXPECT_GE(id, kFirstProgramId);
-        EXPECT_LE(id, kLastProgramId);
+        EXPECT_TRUE(id <= kLastProgramId || (id >= kFirstAddedId && id <= kLastAddedId)) << id;
         EXPECT_GT(id, previousId) << "ids must be unique and ascending";
         previousId = id;
 

@@ -37,5 +37,7 @@ int RunArchiveTrend(std::span<const std::string_view> args);
 
 // velmar-cli runup show FILE
 int RunRunupCommand(std::span<const std::string_view> args);
+// velmar-cli route show|create ...
+int RunRouteCommand(std::span<const std::string_view> args);
 
 }  // namespace velmar::cli

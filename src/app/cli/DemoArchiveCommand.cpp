@@ -10,6 +10,8 @@
 #include "app/cli/Cli.hpp"
 #include "app/cli/Commands.hpp"
 #include "archive/demo/DemoArchive.hpp"
+#include "common/codec/DayCount.hpp"
+#include "routes/DemoRoute.hpp"
 #include "session/ProgramSession.hpp"
 
 namespace velmar::cli {
@@ -43,6 +45,9 @@ int RunDemoArchiveCommand(std::span<const std::string_view> args) {
         settings.baseDir = SettingsBase(std::nullopt);
         options.channelRms = session::ProgramSession(std::move(settings)).DemoChannelRms();
         archive::GenerateDemoArchive(dir, options);
+        // Dated with the last month of measurements, so that a seed gives the same archive every time.
+        routes::WriteDemoRoute(SettingsBase(std::nullopt), dir,
+                               common::EncodeDayCount(options.lastYear, options.lastMonth, 1));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "velmar-cli demo-archive: %s\n", e.what());
         return kExitFailure;

@@ -35,7 +35,9 @@ void PrintUsage(std::FILE* out) {
         "                       a simulated instrument with demo data, until interrupted\n"
         "  runup show FILE      a run-up or coast-down record (*.VIB) as JSON\n"
         "  archive trend MACHINE_DIR --channel N [--csv]\n"
-        "                       RMS and state of one channel over the measurements of a machine\n",
+        "                       RMS and state of one channel over the measurements of a machine\n"
+        "  route show|create ...\n"
+        "                       a route file as JSON, a new route over machines of an archive\n",
         out);
 }
 

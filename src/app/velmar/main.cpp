@@ -5,8 +5,9 @@
 #include "ui/editors/EditorRegistration.hpp"
 #include "ui/frame/FrameRegistry.hpp"
 #include "ui/frame/start/ProgramStart.hpp"
-#include "ui/link/LinkRegistration.hpp"
 #include "ui/history/HistoryRegistration.hpp"
+#include "ui/link/LinkRegistration.hpp"
+#include "ui/routes/RouteRegistration.hpp"
 #include "ui/signal/SignalRegistration.hpp"
 
 int main(int argc, char** argv) {
@@ -17,5 +18,6 @@ int main(int argc, char** argv) {
     velmar::ui::RegisterLink(registry);
     velmar::ui::RegisterAnalysis(registry);
     velmar::ui::RegisterHistory(registry);
+    velmar::ui::RegisterRoutes(registry);
     return velmar::ui::RunProgram(argc, argv, registry);
 }

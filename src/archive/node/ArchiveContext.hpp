@@ -4,6 +4,10 @@
 // archive (per test); it must outlive every node created with it.
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
+
+#include "archive/node/NodePtr.hpp"
 
 namespace velmar::common {
 struct ProgramContext;
@@ -14,6 +18,11 @@ namespace velmar::archive {
 
 class ITransformEngine;
 class INodeEventSink;
+class TDBLevel;
+
+// Makes the node of a file found in a station's directory, for node kinds that live in libraries above the
+// archive (routes); none, or EFailOpenFile, leaves the file out.
+using StationFileNodeMaker = std::function<NodePtr(TDBLevel& station, const std::filesystem::path& file)>;
 
 struct ArchiveContext {
     // While set, no window and not the browser is told of any change (imports and conversions that touch
@@ -32,6 +41,9 @@ struct ArchiveContext {
     common::UiPort* ui = nullptr;                     // null: every question is answered "no"/"cancel"
     ITransformEngine* transformEngine = nullptr;      // null: no derived data can be made
     INodeEventSink* browser = nullptr;                // the archive browser, when one exists
+
+    // Route files ("R*.*") of station directories; unset: they are not listed.
+    StationFileNodeMaker routeNodes;
 };
 
 // Suspends notifications for its lifetime and then restores the previous state, so that nested long

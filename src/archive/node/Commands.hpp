@@ -19,6 +19,8 @@
     X(kCommandRenameMachine, 4) \
     X(kCommandRenameLast, 5) \
     X(kCommandEditPassport, 6) \
+    /* a route opens its editor */ \
+    X(kCommandEditRoute, 8) \
     X(kCommandEditTechParams, 10) \
     X(kCommandLongNote, 12) \
     X(kCommandMakeRunUp, 13) \
@@ -28,9 +30,12 @@
     X(kCommandCreateMachine, 26) \
     X(kCommandCreateNothing, 27) \
     X(kCommandBalancing, 28) \
+    /* a station: a new route in its directory */ \
+    X(kCommandCreateRoute, 29) \
     /* "delete" button; the browser itself deletes the node on First .. Last, RunUp and Other */ \
     X(kCommandDeleteFirst, 41) \
     X(kCommandDeleteMachine, 44) \
+    X(kCommandDeleteRoute, 47) \
     X(kCommandDeleteMeasurement, 48) \
     X(kCommandDeleteLast, 51) \
     X(kCommandDeleteAll, 52) \
@@ -44,6 +49,9 @@
     X(kCommandViewRunUp, 76) \
     X(kCommandTrend, 77) \
     /* "read from the instrument" button */ \
+    /* a route: measurements from a collector along it, the route into a collector */ \
+    X(kCommandRouteDownload, 84) \
+    X(kCommandRouteUpload, 85) \
     X(kCommandImport, 86) \
     /* "diagnostics" button, handled by expert-system modules */ \
     X(kCommandDiagnose, 101) \

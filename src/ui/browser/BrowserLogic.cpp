@@ -130,10 +130,15 @@ int DefaultCommandOf(const TDBLevel& node, const std::vector<archive::MenuComman
     if (node.GetLevelNumber() < archive::kLevelMeasurement) {
         return 0;
     }
-    const bool offered = std::any_of(visible.begin(), visible.end(), [](const archive::MenuCommand& entry) {
-        return entry.command == kCommandViewSignals;
-    });
-    return offered ? kCommandViewSignals : 0;
+    const auto offers = [&visible](int command) {
+        return std::any_of(visible.begin(), visible.end(),
+                           [command](const archive::MenuCommand& entry) { return entry.command == command; });
+    };
+    // A route has no signals of its own; what a user opens it for is the download of its measurements.
+    if (offers(archive::kCommandRouteDownload)) {
+        return archive::kCommandRouteDownload;
+    }
+    return offers(kCommandViewSignals) ? kCommandViewSignals : 0;
 }
 
 bool AnyMarked(const TDBLevel& root) {

@@ -26,7 +26,7 @@ inline constexpr std::size_t kSelectionPathDepth = 12;
 std::vector<std::string> NamePath(const archive::TDBLevel* node, std::size_t maxDepth = kSelectionPathDepth);
 
 // The command the browser runs on a double click or Enter: "view signals" for measurements and the levels
-// below them when they offer it; 0 for none.
+// below them when they offer it, a route's download of its measurements; 0 for none.
 int DefaultCommandOf(const archive::TDBLevel& node, const std::vector<archive::MenuCommand>& visible);
 
 // Whether some node of the loaded tree is marked.

@@ -438,8 +438,8 @@ TEST_F(MainWindowTest, SelectingNodesFillsTheButtonsWithTheirCommands) {
 
     Select(Station("Котельная"));
     EXPECT_TRUE(Button(BrowserButton::Delete)->isEnabled());
-    EXPECT_EQ(MenuCommands(Button(BrowserButton::New)->menu()), (std::vector<int>{22, 26}))
-        << "a shop below the station and a machine: two commands, an arrow";
+    EXPECT_EQ(MenuCommands(Button(BrowserButton::New)->menu()), (std::vector<int>{22, 26, 29}))
+        << "a shop below the station, a machine and a route: three commands, an arrow";
     EXPECT_EQ(Button(BrowserButton::New)->popupMode(), QToolButton::MenuButtonPopup);
     EXPECT_EQ(Button(BrowserButton::Edit)->toolTip(), QStringLiteral("Исправить наименование станции"));
 

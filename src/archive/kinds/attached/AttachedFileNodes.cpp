@@ -8,8 +8,9 @@ NodePtr CreateRunUpNode(TDBLevel& machine, const std::filesystem::path& file) {
     return MakeNode<TRazgonVibegDBLevel>(machine.Context(), &machine, file);
 }
 
-NodePtr CreateRouteNode(TDBLevel&, const std::filesystem::path&) {
-    return nullptr;
+NodePtr CreateRouteNode(TDBLevel& station, const std::filesystem::path& file) {
+    const StationFileNodeMaker& make = station.Context().routeNodes;
+    return make ? make(station, file) : nullptr;
 }
 
 }  // namespace velmar::archive

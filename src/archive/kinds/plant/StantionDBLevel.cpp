@@ -131,11 +131,20 @@ void TStantionDBLevel::FillCommandMenu(CommandMenu& menu) {
         if (!IsReadOnly()) {
             menu.SetCommand(kCommandLongNote, common::LoadText(text::kLongNote));
         }
+        // Only where route files are listed: a new route must show up as a node.
+        if (!IsReadOnly() && Context().routeNodes) {
+            menu.SetCommand(kCommandCreateRoute, common::LoadText(text::kCreateRoute));
+        }
     }
     menu.SetCommand(kCommandViewSignals, common::LoadText(text::kViewSignals));
 }
 
 RefreshCode TStantionDBLevel::ExecuteCommand(int& command) {
+    if (command == kCommandCreateRoute) {
+        EnsureChildren();
+        return IsEnabled() && !IsReadOnly() && Context().routeNodes ? kinds::RunWindowCommand(*this, command)
+                                                                    : RefreshCode::None;
+    }
     if (command == kCommandLongNote) {
         EnsureChildren();
         return IsEnabled() && !IsReadOnly() ? kinds::RunWindowCommand(*this, command) : RefreshCode::None;

@@ -25,6 +25,8 @@
 #include "common/ProgramContext.hpp"
 #include "common/Vocabulary.hpp"
 #include "common/codec/Codepage.hpp"
+#include "common/codec/DayCount.hpp"
+#include "routes/DemoRoute.hpp"
 #include "session/ProgramSession.hpp"
 #include "ui/browser/ArchiveBrowser.hpp"
 #include "ui/frame/MainFormAxs.hpp"
@@ -139,6 +141,13 @@ bool EnsureArchive(const session::ProgramSession& program, bool firstStart, QWid
         progress.setValue(static_cast<int>(std::lround(clamped * 1000)));
         return true;
     });
+    // The demo comes with a route over its pump station, dated with its last measurements. The archive is
+    // complete without it, so a route that cannot be written does not stop the start.
+    try {
+        routes::WriteDemoRoute(program.BaseDir(), archive,
+                               common::EncodeDayCount(options.lastYear, options.lastMonth, 1));
+    } catch (const std::exception&) {
+    }
     progress.setValue(1000);
     return true;
 }
