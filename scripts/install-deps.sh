@@ -14,6 +14,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   xvfb xauth imagemagick fonts-dejavu-core
   lrzsz socat p7zip-full
+  libreoffice-writer-nogui poppler-utils
 )
 
 missing=()
