@@ -24,4 +24,8 @@ int RunDemoArchiveCommand(std::span<const std::string_view> args);
 // velmar-cli zamer info|export|rms|import-csv ...
 int RunZamerCommand(std::span<const std::string_view> args);
 
+// velmar-cli plot FILE --channel N [--kind K --quantity Q] --pdf OUT.pdf|--png OUT.png [--dpi N]
+// [--every-point] (only in builds with the user interface)
+int RunPlotCommand(std::span<const std::string_view> args);
+
 }  // namespace velmar::cli

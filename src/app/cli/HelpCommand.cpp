@@ -19,7 +19,12 @@ void PrintUsage(std::FILE* out) {
         "  archive tree DIR [--json] [--depth N] [--home BASE]\n"
         "                       the archive tree as the browser shows it\n"
         "  demo-archive DIR [--seed N]\n"
-        "                       writes the demo archive into DIR (new or empty)\n",
+        "                       writes the demo archive into DIR (new or empty)\n"
+#ifdef VELMAR_CLI_PLOT
+        "  plot FILE --channel N [--kind K --quantity Q] --pdf OUT.pdf|--png OUT.png [--dpi N]\n"
+        "                       one channel's graph on an A4 page, as printed\n"
+#endif
+        ,
         out);
 }
 

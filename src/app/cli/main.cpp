@@ -21,6 +21,9 @@ constexpr Entry kCommands[] = {
     {"-h", velmar::cli::RunHelpCommand},           {"version", velmar::cli::RunVersionCommand},
     {"--version", velmar::cli::RunVersionCommand}, {"zamer", velmar::cli::RunZamerCommand},
     {"archive", velmar::cli::RunArchiveCommand},   {"demo-archive", velmar::cli::RunDemoArchiveCommand},
+#ifdef VELMAR_CLI_PLOT
+    {"plot", velmar::cli::RunPlotCommand},
+#endif
 };
 
 }  // namespace

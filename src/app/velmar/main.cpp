@@ -4,6 +4,8 @@
 #include "ui/editors/EditorRegistration.hpp"
 #include "ui/frame/FrameRegistry.hpp"
 #include "ui/frame/start/ProgramStart.hpp"
+#include "ui/playback/PlaybackRegistration.hpp"
+#include "ui/print/PrintRegistration.hpp"
 #include "ui/signal/SignalRegistration.hpp"
 
 int main(int argc, char** argv) {
@@ -11,5 +13,7 @@ int main(int argc, char** argv) {
     velmar::ui::RegisterBrowser(registry);
     velmar::ui::RegisterEditors(registry);
     velmar::ui::RegisterSignalWindows(registry);
+    velmar::ui::RegisterPlayback(registry);
+    velmar::ui::RegisterPrint(registry);
     return velmar::ui::RunProgram(argc, argv, registry);
 }

@@ -94,6 +94,8 @@ class FrameRegistry {
     bool SetBrowserFactory(ArchiveBrowserFactory factory);
     bool SetStationDialog(StationDialog dialog);
     bool SetMachineDialog(MachineDialog dialog);
+    // The sound output of signal windows (the playback family); without one nothing plays.
+    bool SetSignalPlayerFactory(SignalPlayerFactory factory);
 
     // Null when nothing is registered under the number or name.
     const WindowCommand* FindWindowCommand(int command) const;
@@ -105,6 +107,9 @@ class FrameRegistry {
     const ArchiveBrowserFactory& BrowserFactory() const noexcept { return browserFactory_; }
     const StationDialog& StationDialogHandler() const noexcept { return stationDialog_; }
     const MachineDialog& MachineDialogHandler() const noexcept { return machineDialog_; }
+    const SignalPlayerFactory* PlayerFactory() const noexcept {
+        return playerFactory_ ? &playerFactory_ : nullptr;
+    }
 
   private:
     std::map<int, WindowCommand> windowCommands_;
@@ -114,6 +119,7 @@ class FrameRegistry {
     ArchiveBrowserFactory browserFactory_;
     StationDialog stationDialog_;
     MachineDialog machineDialog_;
+    SignalPlayerFactory playerFactory_;
 };
 
 // The archive's questions and window commands answered from the registry. A command or information window
