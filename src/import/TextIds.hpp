@@ -1,5 +1,7 @@
 #pragma once
-// String-table ids of the import layer: the reports' messages and the plain report's page header.
+// Text ids of the import layer: texts of the program's string table, and the layer's own texts
+// (ImportTexts.hpp) that the string table does not hold: the reports' messages and the plain report's page
+// header.
 
 #include "common/NamedIds.hpp"
 
@@ -7,7 +9,9 @@
 #define VELMAR_IMPORT_TEXT_IDS(X) \
     X(kTechnologicalParameters, 9051) \
     X(kReportCaption, 9001) \
-    X(kNoPrinter, 8201) \
+    X(kNoPrinter, 8201)
+
+#define VELMAR_IMPORT_OWN_TEXT_IDS(X) \
     /* reports */ \
     X(kReportInProgress, 28000) \
     X(kWordStartFailed, 28001) \
@@ -23,7 +27,9 @@
 namespace velmar::import::text {
 
 VELMAR_IMPORT_TEXT_IDS(VELMAR_ID_CONSTANT)
+VELMAR_IMPORT_OWN_TEXT_IDS(VELMAR_ID_CONSTANT)
 
 inline constexpr common::NamedId kImportTextIds[] = {VELMAR_IMPORT_TEXT_IDS(VELMAR_ID_ENTRY)};
+inline constexpr common::NamedId kImportOwnTextIds[] = {VELMAR_IMPORT_OWN_TEXT_IDS(VELMAR_ID_ENTRY)};
 
 }  // namespace velmar::import::text

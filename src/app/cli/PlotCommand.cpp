@@ -20,6 +20,7 @@
 #include "common/Vocabulary.hpp"
 #include "session/ProgramSession.hpp"
 #include "ui/kit/text/TextIds.hpp"
+#include "ui/kit/text/UiText.hpp"
 #include "ui/print/PageOutput.hpp"
 #include "ui/signal/SignalWindowModel.hpp"
 
@@ -137,7 +138,7 @@ int Plot(std::span<const std::string_view> raw) {
 
     ui::print::PageContent page;
     page.archiveName = std::filesystem::path(std::string(args.plain[0])).filename().string();
-    page.publisher = common::LoadText(ui::text::kMakerName);
+    page.publisher = ui::UiText(ui::text::kMakerName);
     page.clientWidth = model.ClientWidth();
     page.clientHeight = model.ClientHeight();
     page.decimateCurves = !args.Has("--every-point");

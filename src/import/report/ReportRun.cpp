@@ -6,6 +6,7 @@
 #include "common/StringTable.hpp"
 #include "common/UiPort.hpp"
 #include "common/io/IniFile.hpp"
+#include "import/ImportTexts.hpp"
 #include "import/TextIds.hpp"
 #include "import/report/OfficeDocuments.hpp"
 #include "import/report/PlainReport.hpp"
@@ -40,7 +41,7 @@ void ReportRun::Message(int id, const std::string& reason, unsigned buttons, std
     if (ports_.ui == nullptr) {
         return;
     }
-    std::string text = arg.empty() ? common::LoadText(id) : common::FormatText(id, {arg});
+    std::string text = arg.empty() ? ImportText(id) : ImportFormat(id, {arg});
     if (!reason.empty()) {
         text += "\n" + reason;
     }
@@ -76,7 +77,7 @@ bool ReportRun::Start(std::string_view templatePath) {
     started_ = true;
     busy_ = true;
     if (ports_.beginBusy) {
-        ports_.beginBusy(common::LoadText(text::kReportInProgress));
+        ports_.beginBusy(ImportText(text::kReportInProgress));
     }
     return true;
 }
@@ -104,7 +105,7 @@ bool ReportRun::EndDocument() {
     std::string reason;
     try {
         const std::vector<std::string> paragraphs = document_.Paragraphs();
-        const std::string title = common::LoadText(text::kReportCaption);
+        const std::string title = ImportText(text::kReportCaption);
         const std::string bytes = word ? BuildDocx(paragraphs, title) : BuildOdt(paragraphs, title);
         const fs::path path =
             WriteNewReportDocument(places_.baseDirectory / "BASE" / "reports", word ? "docx" : "odt", bytes);
@@ -113,7 +114,7 @@ bool ReportRun::EndDocument() {
             EndBusy();
             return true;
         }
-        reason = common::FormatText(text::kReportOpenFailed, {path.string()});
+        reason = ImportFormat(text::kReportOpenFailed, {path.string()});
     } catch (const std::exception& e) {
         reason = e.what();
     }

@@ -1,5 +1,6 @@
 #include "ui/print/ReportPreview.hpp"
 
+#include <algorithm>
 #include <functional>
 
 #include <QFont>
@@ -10,6 +11,7 @@
 #include <QTextLayout>
 
 #include "common/io/FileGateway.hpp"
+#include "import/ImportTexts.hpp"
 #include "import/TextIds.hpp"
 #include "import/report/PlainReport.hpp"
 #include "ui/kit/text/UiText.hpp"
@@ -42,7 +44,20 @@ int PaintReportPages(QPainter& painter, const ReportPageSetup& page, const std::
     QFont mono(QStringLiteral("Lucida Console"));
     mono.setStyleHint(QFont::Monospace);
     mono.setFixedPitch(true);
-    mono = Points(mono, 12, d);
+    // 12 points, smaller where the widest line would not fit (a table of five 20-character columns), but
+    // never below 7 points; what still does not fit is wrapped.
+    double points = 12;
+    {
+        const QFontMetricsF probe(Points(mono, points, d));
+        double widest = 0;
+        for (const std::string& line : lines) {
+            widest = std::max(widest, probe.horizontalAdvance(Q(line)));
+        }
+        if (widest > body.width()) {
+            points = std::max(7.0, points * body.width() / widest * 0.98);
+        }
+    }
+    mono = Points(mono, points, d);
     QFont bold;
     bold.setBold(true);
     bold = Points(bold, 14, d);
@@ -75,9 +90,11 @@ int PaintReportPages(QPainter& painter, const ReportPageSetup& page, const std::
         painter.drawLine(header.bottomLeft(), header.bottomRight());
         painter.setFont(bold);
         painter.setPen(Qt::red);
-        painter.drawText(header, Qt::AlignLeft | Qt::AlignVCenter, Q(UiText(import::text::kReportTitle)));
+        painter.drawText(header, Qt::AlignLeft | Qt::AlignVCenter,
+                         Q(import::ImportText(import::text::kReportTitle)));
         painter.setPen(Qt::blue);
-        painter.drawText(header, Qt::AlignRight | Qt::AlignVCenter, Q(UiText(import::text::kReportMaker)));
+        painter.drawText(header, Qt::AlignRight | Qt::AlignVCenter,
+                         Q(import::ImportText(import::text::kReportMaker)));
         painter.setFont(mono);
         painter.setPen(Qt::black);
         double y = body.top();

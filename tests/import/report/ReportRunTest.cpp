@@ -9,6 +9,7 @@
 #include "common/StringTable.hpp"
 #include "common/UiPort.hpp"
 #include "common/io/IniFile.hpp"
+#include "import/ImportTexts.hpp"
 #include "import/TextIds.hpp"
 
 namespace velmar::import::report {
@@ -105,7 +106,7 @@ TEST(ReportRun, DocumentNotOpened_toldThenSameReportAsPlain) {
     run.WriteLine("СКЗ");
     run.End();
     ASSERT_EQ(h.ui.messages.size(), 1u);
-    EXPECT_EQ(h.ui.messages[0].rfind(common::LoadText(text::kWriterStartFailed), 0), 0u) << h.ui.messages[0];
+    EXPECT_EQ(h.ui.messages[0].rfind(ImportText(text::kWriterStartFailed), 0), 0u) << h.ui.messages[0];
     EXPECT_NE(h.ui.messages[0].find("report-1.odt"), std::string::npos) << "the reason names the document";
     EXPECT_EQ(run.Mode(), ReportMode::kPlain);
     ASSERT_EQ(h.previewed.size(), 1u);
@@ -148,7 +149,7 @@ TEST(ReportRun, BaseCannotBeMade_startRefusedWithMessageAndNoBusy) {
     ReportRun run(ReportMode::kPlain, h.Places(), h.Ports());
     EXPECT_FALSE(run.Start());
     ASSERT_EQ(h.ui.messages.size(), 1u);
-    EXPECT_EQ(h.ui.messages[0], common::LoadText(text::kReportCreateFailed));
+    EXPECT_EQ(h.ui.messages[0], ImportText(text::kReportCreateFailed));
     EXPECT_EQ(h.busyBegun, 0);
     run.End();
     EXPECT_EQ(h.busyEnded, 0);
@@ -157,6 +158,10 @@ TEST(ReportRun, BaseCannotBeMade_startRefusedWithMessageAndNoBusy) {
 TEST(ReportRun, TextIds_haveTexts) {
     for (const common::NamedId& id : text::kImportTextIds) {
         EXPECT_TRUE(common::StringTableHasId(id.id)) << id.name;
+    }
+    for (const common::NamedId& id : text::kImportOwnTextIds) {
+        EXPECT_FALSE(common::StringTableHasId(id.id)) << id.name << " is in the string table now";
+        EXPECT_FALSE(ImportText(id.id).empty()) << id.name;
     }
 }
 
