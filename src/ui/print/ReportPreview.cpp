@@ -1,6 +1,7 @@
 #include "ui/print/ReportPreview.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include <QFont>
@@ -8,7 +9,6 @@
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QTextLayout>
 
 #include "common/io/FileGateway.hpp"
 #include "import/ImportTexts.hpp"
@@ -46,37 +46,39 @@ int PaintReportPages(QPainter& painter, const ReportPageSetup& page, const std::
     mono.setFixedPitch(true);
     // 12 points, smaller where the widest line would not fit (a table of five 20-character columns), but
     // never below 7 points; what still does not fit is wrapped.
-    double points = 12;
+    mono = Points(mono, 12, d);
     {
-        const QFontMetricsF probe(Points(mono, points, d));
+        const QFontMetricsF probe(mono);
         double widest = 0;
         for (const std::string& line : lines) {
             widest = std::max(widest, probe.horizontalAdvance(Q(line)));
         }
         if (widest > body.width()) {
-            points = std::max(7.0, points * body.width() / widest * 0.98);
+            const int smallest = Points(mono, 7, d).pixelSize();
+            mono.setPixelSize(
+                std::max(smallest, static_cast<int>(std::floor(mono.pixelSize() * body.width() / widest))));
         }
     }
-    mono = Points(mono, points, d);
     QFont bold;
     bold.setBold(true);
     bold = Points(bold, 14, d);
     const QFontMetricsF fm(mono);
 
-    // Every line wrapped to the body's width, centred.
+    // Every line wrapped to the body's width (as many characters as fit, measured with the font itself),
+    // centred.
     std::vector<QString> rows;
     for (const std::string& line : lines) {
         const QString text = Q(line);
-        QTextLayout layout(text, mono);
-        layout.beginLayout();
-        for (QTextLine tl = layout.createLine(); tl.isValid(); tl = layout.createLine()) {
-            tl.setLineWidth(body.width());
-            rows.push_back(text.mid(tl.textStart(), tl.textLength()));
-        }
-        layout.endLayout();
-        if (text.isEmpty()) {
-            rows.emplace_back();
-        }
+        qsizetype start = 0;
+        do {
+            qsizetype end = start + 1;
+            while (end < text.size() &&
+                   fm.horizontalAdvance(text.mid(start, end + 1 - start)) <= body.width()) {
+                ++end;
+            }
+            rows.push_back(text.mid(start, end - start));
+            start = end;
+        } while (start < text.size());
     }
     const int perPage = std::max(1, static_cast<int>(body.height() / fm.lineSpacing()));
     const int pages = std::max(1, static_cast<int>((rows.size() + perPage - 1) / perPage));
