@@ -15,6 +15,7 @@ packages=(
   xvfb xauth imagemagick fonts-dejavu-core
   lrzsz socat p7zip-full
   desktop-file-utils appstream groff-base gzip dpkg-dev file librsvg2-bin
+  libreoffice-writer-nogui poppler-utils
 )
 
 missing=()

@@ -16,6 +16,7 @@
 #include "archive/TextIds.hpp"
 #include "archive/node/Commands.hpp"
 #include "common/StringTable.hpp"
+#include "import/TextIds.hpp"
 #include "ui/kit/text/TextIds.hpp"
 #include "ui/kit/text/UiOwnTexts.hpp"
 
@@ -32,6 +33,7 @@ const std::vector<IdList> kSharedLists = {
     {"common", text::kCommonTextIds},
     {"archive", archive::text::kArchiveTextIds},
     {"ui", ui::text::kUiTextIds},
+    {"import", import::text::kImportTextIds},
 };
 const IdList kUiOwnList = {"ui (own texts)", ui::text::kUiOwnTextIds};
 

@@ -39,5 +39,8 @@ int RunArchiveTrend(std::span<const std::string_view> args);
 int RunRunupCommand(std::span<const std::string_view> args);
 // velmar-cli route show|create ...
 int RunRouteCommand(std::span<const std::string_view> args);
+// velmar-cli plot FILE --channel N [--kind K --quantity Q] --pdf OUT.pdf|--png OUT.png [--dpi N]
+// [--every-point] (only in builds with the user interface)
+int RunPlotCommand(std::span<const std::string_view> args);
 
 }  // namespace velmar::cli

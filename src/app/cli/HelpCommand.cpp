@@ -37,7 +37,12 @@ void PrintUsage(std::FILE* out) {
         "  archive trend MACHINE_DIR --channel N [--csv]\n"
         "                       RMS and state of one channel over the measurements of a machine\n"
         "  route show|create ...\n"
-        "                       a route file as JSON, a new route over machines of an archive\n",
+        "                       a route file as JSON, a new route over machines of an archive\n"
+#ifdef VELMAR_CLI_PLOT
+        "  plot FILE --channel N [--kind K --quantity Q] --pdf OUT.pdf|--png OUT.png [--dpi N]\n"
+        "                       one channel's graph on an A4 page, as printed\n"
+#endif
+        ,
         out);
 }
 

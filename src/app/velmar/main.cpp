@@ -7,6 +7,8 @@
 #include "ui/frame/start/ProgramStart.hpp"
 #include "ui/history/HistoryRegistration.hpp"
 #include "ui/link/LinkRegistration.hpp"
+#include "ui/playback/PlaybackRegistration.hpp"
+#include "ui/print/PrintRegistration.hpp"
 #include "ui/routes/RouteRegistration.hpp"
 #include "ui/signal/SignalRegistration.hpp"
 
@@ -19,5 +21,7 @@ int main(int argc, char** argv) {
     velmar::ui::RegisterAnalysis(registry);
     velmar::ui::RegisterHistory(registry);
     velmar::ui::RegisterRoutes(registry);
+    velmar::ui::RegisterPlayback(registry);
+    velmar::ui::RegisterPrint(registry);
     return velmar::ui::RunProgram(argc, argv, registry);
 }

@@ -60,6 +60,10 @@ bool FrameRegistry::SetMachineDialog(MachineDialog dialog) {
     return SetOnce(machineDialog_, std::move(dialog));
 }
 
+bool FrameRegistry::SetSignalPlayerFactory(SignalPlayerFactory factory) {
+    return SetOnce(playerFactory_, std::move(factory));
+}
+
 const FrameRegistry::WindowCommand* FrameRegistry::FindWindowCommand(int command) const {
     return Find(windowCommands_, command);
 }

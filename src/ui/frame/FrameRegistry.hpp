@@ -112,6 +112,8 @@ class FrameRegistry {
     using SignalWindowListener = std::function<void(IFrame& frame)>;
     void AddSignalWindowListener(SignalWindowListener listener);
     const std::vector<SignalWindowListener>& SignalWindowListeners() const noexcept { return listeners_; }
+    // The sound output of signal windows (the playback family); without one nothing plays.
+    bool SetSignalPlayerFactory(SignalPlayerFactory factory);
 
     // Null when nothing is registered under the number or name.
     const WindowCommand* FindWindowCommand(int command) const;
@@ -123,6 +125,9 @@ class FrameRegistry {
     const ArchiveBrowserFactory& BrowserFactory() const noexcept { return browserFactory_; }
     const StationDialog& StationDialogHandler() const noexcept { return stationDialog_; }
     const MachineDialog& MachineDialogHandler() const noexcept { return machineDialog_; }
+    const SignalPlayerFactory* PlayerFactory() const noexcept {
+        return playerFactory_ ? &playerFactory_ : nullptr;
+    }
 
   private:
     std::map<int, WindowCommand> windowCommands_;
@@ -133,6 +138,7 @@ class FrameRegistry {
     StationDialog stationDialog_;
     MachineDialog machineDialog_;
     std::vector<SignalWindowListener> listeners_;
+    SignalPlayerFactory playerFactory_;
 };
 
 // The archive's questions and window commands answered from the registry. A command or information window

@@ -102,6 +102,7 @@ class TMainFormAxs final : public QMainWindow, public IBrowserHost, public ISign
     // user told) when it cannot be written.
     bool UpdateMainIni(const std::function<void(common::IniFile&)>& change) override;
     const FrameSettings& Settings() const override { return settings_; }
+    const SignalPlayerFactory* PlayerFactory() const override { return registry_.PlayerFactory(); }
     const analysis::TransformTable& TransformTable() const noexcept;
     const analysis::TransformTable& Conversions() const override { return TransformTable(); }
     bool CalibrationMode() const;

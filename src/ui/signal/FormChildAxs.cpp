@@ -1,6 +1,7 @@
 #include "ui/signal/FormChildAxs.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include <QAction>
@@ -648,6 +649,52 @@ void TFormChildAxs::contextMenuEvent(QContextMenuEvent* event) {
 
 QWidget* CreateSignalWindow(ISignalWindowHost& host) {
     return new TFormChildAxs(host);
+}
+
+void TFormChildAxs::StartPlayback() {
+    if (!model_.HasData() || !model_.IsTimeDomain()) {
+        return;
+    }
+    if (player_ == nullptr) {
+        const SignalPlayerFactory* factory = host_.PlayerFactory();
+        if (factory == nullptr || !*factory) {
+            return;
+        }
+        player_ = (*factory)(*this, host_);
+    }
+    if (player_ != nullptr) {
+        player_->Start();
+    }
+}
+
+void TFormChildAxs::StopPlayback() {
+    if (player_ != nullptr) {
+        player_->Stop();
+    }
+}
+
+bool TFormChildAxs::PlaybackSamples(SignalSamples& samples) const {
+    if (!model_.HasData() || !model_.IsTimeDomain()) {
+        return false;
+    }
+    const SignalSeries& series = model_.Series();
+    samples.values = series.values;
+    samples.step = series.sampling.step;
+    double peak = 0;
+    for (double v : series.values) {
+        peak = std::max(peak, std::fabs(v));
+    }
+    samples.peak = peak;
+    samples.first = model_.Visible().first;
+    samples.last = model_.Visible().last;
+    return true;
+}
+
+void TFormChildAxs::MovePlaybackCursor(int index) {
+    if (model_.HasData()) {
+        model_.MoveCursor(index);
+        Refresh();
+    }
 }
 
 }  // namespace velmar::ui

@@ -3,6 +3,7 @@
 // spectrum, envelope spectrum, harmonics...), drawn by the window itself with cursors, markers and zoom. It
 // lives in a child window of the main window, which drives it with the toolbar and the keys.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,10 @@ class QMdiSubWindow;
 
 namespace velmar::ui {
 
-class TFormChildAxs final : public QWidget, public ISignalWindow, public archive::INodeView {
+class TFormChildAxs final : public QWidget,
+                            public ISignalWindow,
+                            public ISignalPlaybackSource,
+                            public archive::INodeView {
     Q_OBJECT
 
   public:
@@ -43,6 +47,13 @@ class TFormChildAxs final : public QWidget, public ISignalWindow, public archive
     std::pair<double, double> TimeRange() const override;
     std::vector<SignalMarker> MarkerTable() const override;
     void ShowXRange(double lo, double hi) override;
+    void StartPlayback() override;
+    void StopPlayback() override;
+    const SignalWindowModel* PictureModel() const override { return &model_; }
+
+    // ---- ISignalPlaybackSource
+    bool PlaybackSamples(SignalSamples& samples) const override;
+    void MovePlaybackCursor(int index) override;
 
     // ---- INodeView
     void OnNodeEvent(archive::TDBLevel& node, archive::NodeEvent event, std::string_view text) override;
@@ -102,6 +113,8 @@ class TFormChildAxs final : public QWidget, public ISignalWindow, public archive
     bool dragging_ = false;
     int dragX_ = 0;
     int wheelDelta_ = 0;
+    // Last, so that it goes first: it reads the model while it plays.
+    std::unique_ptr<ISignalPlayer> player_;
 };
 
 // Makes a signal window for the main window.

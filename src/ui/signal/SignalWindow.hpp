@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +28,41 @@ class UiPort;
 namespace velmar::ui {
 
 struct FrameSettings;
+class SignalWindowModel;
+class ISignalWindowHost;
+
+// What the sound player takes from a signal window: its series (point i at values[i - 1]), the step between
+// points, the largest magnitude for the gain, and the visible range.
+struct SignalSamples {
+    std::span<const double> values;
+    double step = 0;
+    double peak = 0;
+    int first = 1;
+    int last = 0;
+};
+
+// A signal window as the sound player sees it. Called on the window's own thread.
+class ISignalPlaybackSource {
+  public:
+    virtual ~ISignalPlaybackSource() = default;
+    // False when the window shows nothing that can be played (no data, not a time signal).
+    virtual bool PlaybackSamples(SignalSamples& samples) const = 0;
+    // Puts the cursor on point `index`, as the playback goes on.
+    virtual void MovePlaybackCursor(int index) = 0;
+};
+
+// The sound output of one window, made by the playback family at the window's first playback.
+class ISignalPlayer {
+  public:
+    virtual ~ISignalPlayer() = default;
+    // Starts (again) from the first visible point; a running playback stops first.
+    virtual void Start() = 0;
+    virtual void Stop() = 0;
+    virtual bool Playing() const = 0;
+};
+
+using SignalPlayerFactory =
+    std::function<std::unique_ptr<ISignalPlayer>(ISignalPlaybackSource& source, ISignalWindowHost& host)>;
 
 // What the toolbar and the status panel need to know of a signal window.
 struct SignalWindowStatus {
@@ -88,6 +125,9 @@ class ISignalWindow {
 
     virtual void StartPlayback() {}
     virtual void StopPlayback() {}
+
+    // What printing draws: the window's model as shown (null without one).
+    virtual const SignalWindowModel* PictureModel() const { return nullptr; }
 };
 
 class ISignalWindowHost {
@@ -111,6 +151,8 @@ class ISignalWindowHost {
     virtual std::vector<ISignalWindow*> SignalWindows() const = 0;
     // Middle-button drag: every window shifts while windows are synchronised, else only `window`.
     virtual void ShiftViews(ISignalWindow& window, double shift) = 0;
+    // Makes the sound output of a window; null when the program has no sound.
+    virtual const SignalPlayerFactory* PlayerFactory() const { return nullptr; }
 };
 
 // Makes the widget of a new signal window (it must implement ISignalWindow).

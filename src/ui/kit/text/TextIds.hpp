@@ -154,7 +154,38 @@
     X(kWaterfallNothingChosen, 9663) \
     X(kWaterfallNoMeasurements, 9664) \
     X(kWaterfallCaption, 9701) \
-    X(kWaterfallFailedCount, 9708)
+    X(kWaterfallFailedCount, 9708) \
+    /* sound settings */ \
+    X(kSoundVolume, 3700) \
+    X(kSoundSpeed, 3701) \
+    X(kSoundRepeat, 3702) \
+    /* graph printing: preparation, position form, caption, options */ \
+    X(kPrintPrepareCaption, 5101) \
+    X(kPrintOnlyTop, 5102) \
+    X(kPrintAllOnScreen, 5103) \
+    X(kPrintSetupLabel, 5104) \
+    X(kPrintWhatLabel, 5105) \
+    X(kPrintOne, 5106) \
+    X(kPrintAll, 5107) \
+    X(kPrinterSetup, 5108) \
+    X(kPrintWhat, 5109) \
+    X(kPrintPositionCaption, 5201) \
+    X(kPrintDo, 5202) \
+    X(kPrintPreview, 5203) \
+    X(kPrintAlign, 5205) \
+    X(kPrintAlignHint, 5206) \
+    X(kPrintNoCaption, 5208) \
+    X(kPrintCaptionOn, 5209) \
+    X(kPrintGraphsBox, 5210) \
+    X(kPrintOutsidePage, 5211) \
+    X(kMemoNoteCaption, 5301) \
+    X(kMemoNoteText, 5302) \
+    X(kPrintMarkCaption, 5901) \
+    X(kPrintMarkGroup, 5902) \
+    X(kPrintMarkGrid, 5903) \
+    X(kPrintMarkCursor, 5904) \
+    X(kPrintMarkNames, 5905) \
+    X(kPrintMarkCurve, 5906)
 
 #define VELMAR_UI_OWN_TEXT_IDS(X) \
     X(kMakerName, 2821) \
@@ -336,7 +367,20 @@
     X(kTrendCopyTable, 26302) \
     X(kTrendNoData, 26304) \
     /* help */ \
-    X(kHelpNotOpened, 27000)
+    X(kHelpNotOpened, 27000) \
+    /* sound and printing */ \
+    X(kNoSoundOutput, 28100) \
+    X(kSoundFormatRefused, 28101) \
+    X(kCannotPlayStep, 28102) \
+    X(kSoundOutputFailed, 28103) \
+    X(kPrintToPdf, 28104) \
+    X(kPdfFilter, 28105) \
+    X(kSavePdfCaption, 28106) \
+    X(kReportPage, 28107) \
+    X(kVolumeMarks, 28108) \
+    X(kSpeedMarks, 28109) \
+    X(kPdfWritten, 28110) \
+    X(kCannotWritePdf, 28111)
 // clang-format on
 
 namespace velmar::ui::text {

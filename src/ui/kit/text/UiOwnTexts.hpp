@@ -212,6 +212,20 @@ inline constexpr std::array kOwnTexts = {
     OwnText{text::kTrendNoData, "Нет замеров с выбранными каналами"},
     // help
     OwnText{text::kHelpNotOpened, "Не удалось открыть справку в браузере: %s"},
+    // sound and printing
+    OwnText{text::kNoSoundOutput, "Нет устройства вывода звука: сигнал не может быть воспроизведен"},
+    OwnText{text::kSoundFormatRefused, "Устройство вывода звука %s не принимает звук 8000 Гц, 16 бит, моно"},
+    OwnText{text::kCannotPlayStep,
+            "Сигнал нельзя воспроизвести: шаг между точками равен нулю или слишком мал"},
+    OwnText{text::kSoundOutputFailed, "Ошибка вывода звука (код %s)"},
+    OwnText{text::kPrintToPdf, "Принтер не установлен. Сохранить графики в файл PDF?"},
+    OwnText{text::kPdfFilter, "Файлы PDF (*.pdf)"},
+    OwnText{text::kSavePdfCaption, "Сохранить графики в PDF"},
+    OwnText{text::kReportPage, "Стр. %d"},
+    OwnText{text::kVolumeMarks, "0%|25%|50%|75%|100%"},
+    OwnText{text::kSpeedMarks, "/10|/4|/2|x1|x2|x4|x10"},
+    OwnText{text::kPdfWritten, "Графики сохранены в %s"},
+    OwnText{text::kCannotWritePdf, "Не удалось записать %s: %s"},
 };
 
 static_assert(std::is_sorted(kOwnTexts.begin(), kOwnTexts.end(),

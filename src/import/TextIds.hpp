@@ -1,0 +1,35 @@
+#pragma once
+// Text ids of the import layer: texts of the program's string table, and the layer's own texts
+// (ImportTexts.hpp) that the string table does not hold: the reports' messages and the plain report's page
+// header.
+
+#include "common/NamedIds.hpp"
+
+// clang-format off
+#define VELMAR_IMPORT_TEXT_IDS(X) \
+    X(kTechnologicalParameters, 9051) \
+    X(kReportCaption, 9001) \
+    X(kNoPrinter, 8201)
+
+#define VELMAR_IMPORT_OWN_TEXT_IDS(X) \
+    /* reports */ \
+    X(kReportInProgress, 28000) \
+    X(kWordStartFailed, 28001) \
+    X(kWriterStartFailed, 28002) \
+    X(kWordDocumentFailed, 28003) \
+    X(kReportCreateFailed, 28004) \
+    X(kTemplateMissing, 28005) \
+    X(kReportTitle, 28006) \
+    X(kReportMaker, 28007) \
+    X(kReportOpenFailed, 28008)
+// clang-format on
+
+namespace velmar::import::text {
+
+VELMAR_IMPORT_TEXT_IDS(VELMAR_ID_CONSTANT)
+VELMAR_IMPORT_OWN_TEXT_IDS(VELMAR_ID_CONSTANT)
+
+inline constexpr common::NamedId kImportTextIds[] = {VELMAR_IMPORT_TEXT_IDS(VELMAR_ID_ENTRY)};
+inline constexpr common::NamedId kImportOwnTextIds[] = {VELMAR_IMPORT_OWN_TEXT_IDS(VELMAR_ID_ENTRY)};
+
+}  // namespace velmar::import::text

@@ -1,0 +1,29 @@
+#pragma once
+// Graph printing and reports join the frame: the print command with its dialogs, the preview, PDF where
+// there is no printer, and the report runner the report commands of other windows use.
+
+#include <functional>
+
+#include "import/report/ReportDocument.hpp"
+#include "ui/print/PagePainter.hpp"
+
+namespace velmar::ui {
+
+class FrameRegistry;
+class IFrame;
+
+void RegisterPrint(FrameRegistry& registry);
+
+namespace print {
+
+// The page of the frame's windows: the active one, or every window that is not minimised, each where it
+// stands in the main window's client area; the footer of the last window drawn.
+PageContent CollectPage(IFrame& frame, bool all, int printParam, const IPageFooterSource& footers);
+
+// One report in the output MAIN.INI [View] ReportInWord chooses: `printout` writes it. The plain report is
+// shown in its preview, the documents opened in the desktop's application for them.
+void RunReport(IFrame& frame, const std::function<void(import::report::IReportSink&)>& printout);
+
+}  // namespace print
+
+}  // namespace velmar::ui

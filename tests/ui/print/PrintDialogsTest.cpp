@@ -1,0 +1,149 @@
+// The print dialogs as the user drives them, and the page collected from the real main window.
+
+#include "ui/print/PrintDialogs.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
+
+#include "common/io/IniFile.hpp"
+#include "ui/UiTestSupport.hpp"
+#include "ui/frame/MainFormAxs.hpp"
+#include "ui/kit/text/UiText.hpp"
+#include "ui/print/PageOutput.hpp"
+#include "ui/print/PrintRegistration.hpp"
+
+namespace velmar::ui::print {
+namespace {
+
+TEST(TPrintPosSetupForm, BoxOutsidePage_refusedFormStaysOpen) {
+    test::ScriptedUi ui;
+    TPrintPosSetupForm form(ui, 1000, 500, 210, 297, {});
+    form.show();
+    QCoreApplication::processEvents();
+    const BoxRect page = form.PageBox();
+    const BoxRect start = form.Box();
+    EXPECT_EQ(start.left, page.left + 5);
+    EXPECT_EQ(start.width, page.width - 10);
+    EXPECT_NEAR(start.height, start.width / 2, 1);
+
+    form.SetBox({page.left + page.width - 50, start.top, start.width, start.height});
+    form.Finish(TPrintPosSetupForm::kPrint);
+    EXPECT_TRUE(ui.Said(UiText(text::kPrintOutsidePage)));
+    EXPECT_TRUE(form.isVisible()) << "the form stays open";
+
+    form.Align();
+    EXPECT_EQ(form.Box().left, start.left);
+    EXPECT_EQ(form.Box().width, start.width);
+    const AreaPlacement a = form.Placement();
+    EXPECT_NEAR(a.ox, 5.0 / page.width / ((start.width + 10.0) / page.width), 1e-12);
+    form.Finish(TPrintPosSetupForm::kPreview);
+    EXPECT_EQ(form.result(), TPrintPosSetupForm::kPreview);
+}
+
+TEST(TPrintPosSetupForm, CaptionButton_opensNoteAndToggles) {
+    test::ScriptedUi ui;
+    TPrintPosSetupForm form(ui, 800, 600, 210, 297, {false, "старая"});
+    form.show();
+    EXPECT_EQ(form.CaptionButton()->text().toStdString(), UiText(text::kPrintCaptionOn));
+    const auto done = test::WhenModal<TDlgMemoNote>([](TDlgMemoNote& note) {
+        EXPECT_EQ(note.Edit()->text().toStdString(), "старая");
+        EXPECT_EQ(note.Edit()->maxLength(), 150);
+        note.Edit()->setText("Подпись под графиками");
+        note.accept();
+    });
+    form.CaptionButton()->click();
+    EXPECT_TRUE(*done);
+    EXPECT_EQ(form.CaptionText(), "Подпись под графиками");
+    EXPECT_EQ(form.CaptionButton()->text().toStdString(), UiText(text::kPrintNoCaption));
+    form.CaptionButton()->click();
+    EXPECT_EQ(form.CaptionText(), "") << "off: no caption printed";
+    EXPECT_EQ(form.Caption().text, "Подпись под графиками") << "the text is kept for next time";
+}
+
+TEST(TDlgPrintMark, PresetFromBitsAndKeepsHigherBits) {
+    TDlgPrintMark dialog(16383 & ~(2 | 16));
+    EXPECT_TRUE(dialog.Box(0)->isChecked());
+    EXPECT_FALSE(dialog.Box(1)->isChecked());
+    EXPECT_FALSE(dialog.Box(4)->isChecked());
+    EXPECT_TRUE(dialog.Box(5)->isChecked());
+    dialog.Box(0)->setChecked(false);
+    dialog.Box(1)->setChecked(true);
+    EXPECT_EQ(dialog.PrintParam(), (16383 & ~(1 | 16)));
+    EXPECT_EQ(ReadPrintParam(common::IniFile::FromBytes("")), 16383);
+    EXPECT_EQ(ReadPrintParam(common::IniFile::FromBytes("[View]\r\nPrintParam=5\r\n")), 5);
+}
+
+TEST(CollectPage, PrintAllLeavesMinimisedWindowsOut) {
+    test::TestHome home;
+    test::ScriptedUi ui;
+    FrameRegistry registry;
+    test::RegisterProgramFeatures(registry);
+    RegisterPrint(registry);
+    MainFormSetup setup;
+    setup.baseDir = home.Base();
+    setup.ui = &ui;
+    setup.splash = false;
+    setup.registry = &registry;
+    auto window = std::make_unique<TMainFormAxs>(std::move(setup));
+    window->resize(1100, 760);
+    window->show();
+    window->BrowserWindow()->showMinimized();
+    archive::TDBLevel* station = test::ChildNamed(window->ArchiveRoot(), "Котельная");
+    archive::TDBLevel* machine = test::ChildNamed(*station, "К-1 воздушный");
+    archive::TDBLevel* measurement = test::LastChildAtLevel(*machine, archive::kLevelMeasurement);
+    archive::TDBLevel* point = measurement->FirstChild();
+    std::vector<QMdiSubWindow*> subs;
+    for (archive::TDBLevel* d = point->FirstChild(); d != nullptr && subs.size() < 3;
+         d = point->NextChild(1)) {
+        if (QMdiSubWindow* sub = window->OpenSignalWindowOn(*d, true)) {
+            subs.push_back(sub);
+        }
+    }
+    ASSERT_EQ(subs.size(), 3u);
+    window->Tile();
+    QCoreApplication::processEvents();
+    subs[1]->showMinimized();
+    QCoreApplication::processEvents();
+    const ArchivePageFooterSource footers;
+    const PageContent all = CollectPage(*window, true, print_bits::kDefault, footers);
+    EXPECT_EQ(all.windows.size(), 2u);
+    EXPECT_FALSE(all.archiveName.empty());
+    EXPECT_EQ(all.clientWidth, window->MdiArea()->width());
+    for (const PrintedWindow& w : all.windows) {
+        EXPECT_GE(w.left, 0);
+        EXPECT_LT(w.left, all.clientWidth);
+        EXPECT_FALSE(w.channelName.empty());
+    }
+    window->MdiArea()->setActiveSubWindow(subs[2]);
+    const PageContent one = CollectPage(*window, false, 0, footers);
+    ASSERT_EQ(one.windows.size(), 1u);
+    EXPECT_TRUE(one.footerLines.empty()) << "PrintParam 0 asks for no footer";
+    if (const char* shots = std::getenv("VELMAR_SHOTS_DIR")) {
+        window->grab().save(QString::fromUtf8(shots) + "/main-window-before-print.png");
+        PageContent shot = all;
+        PageImage(shot, 110).save(QString::fromUtf8(shots) + "/page-print-all.png");
+        TPrintPosSetupForm form(ui, all.clientWidth, all.clientHeight, 210, 297, {true, "Подпись"});
+        form.show();
+        QCoreApplication::processEvents();
+        form.grab().save(QString::fromUtf8(shots) + "/position-form.png");
+        TPreparePrintDlg prepare;
+        prepare.show();
+        QCoreApplication::processEvents();
+        prepare.grab().save(QString::fromUtf8(shots) + "/prepare-dialog.png");
+        TDlgPrintMark marks(print_bits::kDefault);
+        marks.show();
+        QCoreApplication::processEvents();
+        marks.grab().save(QString::fromUtf8(shots) + "/print-options.png");
+    }
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
+}  // namespace velmar::ui::print
