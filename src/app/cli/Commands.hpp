@@ -30,4 +30,7 @@ int RunLinkCommand(std::span<const std::string_view> args);
 // velmar-cli sim instrument [--tcp PORT | --pty]
 int RunSimCommand(std::span<const std::string_view> args);
 
+// velmar-cli import records FILE --device-type T
+int RunImportCommand(std::span<const std::string_view> args);
+
 }  // namespace velmar::cli

@@ -23,7 +23,9 @@ void PrintUsage(std::FILE* out) {
         "  link identify|list|read|delete ... [--home BASE | --port tcp:HOST[:PORT] | --port serial:DEV]\n"
         "                       the instrument: identification, its list, objects into files, deletes\n"
         "  sim instrument [--tcp PORT | --pty]\n"
-        "                       a simulated instrument with demo data, until interrupted\n",
+        "                       a simulated instrument with demo data, until interrupted\n"
+        "  import records FILE --device-type T\n"
+        "                       the import records an instrument object file gives\n",
         out);
 }
 

@@ -22,6 +22,7 @@ constexpr Entry kCommands[] = {
     {"--version", velmar::cli::RunVersionCommand}, {"zamer", velmar::cli::RunZamerCommand},
     {"archive", velmar::cli::RunArchiveCommand},   {"demo-archive", velmar::cli::RunDemoArchiveCommand},
     {"link", velmar::cli::RunLinkCommand},         {"sim", velmar::cli::RunSimCommand},
+    {"import", velmar::cli::RunImportCommand},
 };
 
 }  // namespace
