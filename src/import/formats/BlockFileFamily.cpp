@@ -167,7 +167,9 @@ int ParseBlockFileFamily(std::span<const std::uint8_t> bytes, ImportSink& sink, 
                         haveMarks = true;
                     }
                 }
-                marks.maxAbs = 1.0;
+                // MaxAbs is what the measurement writer scales the stored samples by (peak / 15000): left
+                // at 1.0 beside marks of 15000 it would overflow every stored mark, so it is the true peak.
+                marks.maxAbs = haveMarks ? kMarkValue : 1.0;
             }
             sink.Add(std::move(caption), std::move(r));
             if (haveMarks) {

@@ -81,6 +81,7 @@ TEST(BlockFileFamily, Parse_walksChainIntoRecordsFieldByField) {
                                            0,
                                            kDate,
                                            {2.5, 5.0, -7.5, 10.0}});
+        // The marks' peak is their value, so that a stored mark keeps its height when written.
         test::ExpectRecord(list.items[2], {"Замер42 отметчик [СИГ, Напряжение]",
                                            2,
                                            16,
@@ -89,7 +90,7 @@ TEST(BlockFileFamily, Parse_walksChainIntoRecordsFieldByField) {
                                            0.0005,
                                            0.0015,
                                            0.0,
-                                           1.0,
+                                           15000.0,
                                            1,
                                            kDate,
                                            {15000.0, 0.0, 0.0, 15000.0}});
