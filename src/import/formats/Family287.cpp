@@ -3,6 +3,7 @@
 
 #include "import/formats/ObjectBytes.hpp"
 #include "import/formats/ObjectFamilies.hpp"
+#include "import/records/RecordTiming.hpp"
 #include "link/protocol/Frames.hpp"
 
 namespace velmar::import {
@@ -16,7 +17,7 @@ ImportDateTime StartDate(const ObjectBytes& b) {
     d.second = b.U8(4);
     d.minute = b.U8(5);
     d.hour = b.U8(6);
-    d.year = static_cast<std::int16_t>(b.U16(7));
+    d.year = FullYear(b.U16(7));
     d.month = b.U8(9);
     d.day = b.U8(10);
     return d;

@@ -7,6 +7,7 @@
 
 #include "import/formats/ObjectBytes.hpp"
 #include "import/formats/ObjectFamilies.hpp"
+#include "import/records/RecordTiming.hpp"
 #include "link/protocol/Frames.hpp"
 
 namespace velmar::import {
@@ -48,7 +49,7 @@ int ParseOrdyn8Family(std::span<const std::uint8_t> bytes, ImportSink& sink, con
     date.second = b.U8(tb + 5);
     date.minute = b.U8(tb + 6);
     date.hour = b.U8(tb + 7);
-    date.year = static_cast<std::int16_t>(b.U16(tb + 8));
+    date.year = FullYear(b.U16(tb + 8));
     date.month = b.U8(tb + 10);
     date.day = b.U8(tb + 11);
     const std::int32_t averagesField = b.I32(tb + 64);

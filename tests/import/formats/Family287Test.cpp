@@ -150,5 +150,16 @@ TEST(Family287, Parse_rejectsOrCutsBrokenObjects) {
     EXPECT_EQ(partial.items[0].record.Count(), 0);
 }
 
+TEST(Family287, Parse_twoDigitYearBecomesFull) {
+    for (const auto& [stored, expected] :
+         {std::pair{24, 2024}, std::pair{1969, 1969}, std::pair{2069, 2069}}) {
+        ObjectBuilder o = SignalObject();
+        o.U16(7, static_cast<std::uint16_t>(stored));
+        ImportRecordList list;
+        ASSERT_EQ(ParseObject(o.Span(), 10, list), 1);
+        EXPECT_EQ(list.items[0].record.date.year, expected) << stored;
+    }
+}
+
 }  // namespace
 }  // namespace velmar::import
