@@ -131,7 +131,7 @@ int ParseBlockFileFamily(std::span<const std::uint8_t> bytes, ImportSink& sink, 
         const std::uint64_t sizeWords = ch.valuesSize < 0 ? 0 : static_cast<std::uint64_t>(ch.valuesSize) / 2;
         const std::uint64_t valuesAt = ch.valuesAt < 0 ? b.Size() : static_cast<std::uint64_t>(ch.valuesAt);
         detail::FillValues(r, b, valuesAt, std::min(count, sizeWords), scale);
-        r.xEnd = static_cast<double>(r.Count()) * r.xStep - r.xStep;
+        r.xEnd = detail::LastX(r.Count(), r.xStep);
 
         std::string caption = t.measurement + number;
         if (r.marker == 1) {

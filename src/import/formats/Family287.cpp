@@ -94,7 +94,7 @@ int Parse287Family(std::span<const std::uint8_t> bytes, int deviceType, ImportSi
             r.values.clear();  // an unknown record kind has no values of its own
         }
         at += 2 * count;
-        r.xEnd = static_cast<double>(r.Count()) * r.xStep - r.xStep;
+        r.xEnd = detail::LastX(r.Count(), r.xStep);
         const double rms = b.F32(188 + 4 * c);
         if (rms > 0.001) {
             r.refValue = rms;

@@ -61,6 +61,8 @@ std::string KindQuantitySuffix(std::int32_t kind, std::int32_t quantity);
 // is cut to what the bytes hold.
 void FillValues(ImportRecord& r, const class ObjectBytes& b, std::uint64_t at, std::uint64_t count,
                 double factor);
+// x of the last value, Count × step − step; 0 where a damaged step would make it overflow.
+double LastX(std::int32_t count, double step);
 // x step of a signal from a duration in ms; 0 (not a division by zero) when the count is 0.
 double SignalStep(double durationMs, std::uint64_t count);
 }  // namespace detail

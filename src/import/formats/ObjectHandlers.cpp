@@ -40,6 +40,11 @@ void FillValues(ImportRecord& r, const ObjectBytes& b, std::uint64_t at, std::ui
     }
 }
 
+double LastX(std::int32_t count, double step) {
+    const double x = static_cast<double>(count) * step - step;
+    return std::isfinite(x) ? x : 0.0;
+}
+
 double SignalStep(double durationMs, std::uint64_t count) {
     if (count == 0) {
         return 0.0;

@@ -81,7 +81,7 @@ int ParseChannelHead(const ObjectBytes& b, const HeadLayout& layout, const Capti
         const double scale = signal ? b.F32(h + layout.signalScaleAt + 4 * i) : 0.0;
         detail::FillValues(r, b, at, count, scale * unitFactor);
         at += 2 * count;
-        r.xEnd = static_cast<double>(r.Count()) * r.xStep - r.xStep;
+        r.xEnd = detail::LastX(r.Count(), r.xStep);
         if (layout.rmsAt >= 0) {
             const double rms = b.F32(h + static_cast<std::uint64_t>(layout.rmsAt) + 4 * i);
             if (rms > 0.001) {

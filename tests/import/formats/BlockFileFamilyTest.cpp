@@ -156,6 +156,14 @@ TEST(BlockFileFamily, Parse_damagedChainsEndCleanly) {
         }
     }
 
+    // A step so large that the last x would overflow: the last x is 0, never infinite.
+    ObjectBuilder hugeStep = BlockFile();
+    hugeStep.F64(300 + 16, 1e308);  // the spectrum: Hz, not divided
+    ImportRecordList stepped;
+    ASSERT_EQ(ParseObject(hugeStep.Span(), 20, stepped), 1);
+    ASSERT_EQ(stepped.items.size(), 4u);
+    EXPECT_EQ(stepped.items[0].record.xEnd, 0.0);
+
     // Marks only outside the signal: no marker record at all.
     ObjectBuilder noMarks = BlockFile();
     noMarks.Words(1400, {0, 5, 5, 0});
