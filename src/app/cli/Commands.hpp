@@ -43,4 +43,7 @@ int RunRouteCommand(std::span<const std::string_view> args);
 // [--every-point] (only in builds with the user interface)
 int RunPlotCommand(std::span<const std::string_view> args);
 
+// velmar-cli import records FILE --device-type T
+int RunImportCommand(std::span<const std::string_view> args);
+
 }  // namespace velmar::cli

@@ -1,0 +1,10 @@
+// The Ordyn-2M instrument object family (device types 11, 51, 61) on arbitrary bytes.
+
+#include "FuzzImportObject.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    velmar::fuzz::CheckFamily(
+        std::span<const std::uint8_t>(data, size),
+        [](auto b, auto& sink, const auto& t) { return velmar::import::ParseOrdyn2MFamily(b, sink, t); });
+    return 0;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The instrument object families: each turns one object read from an instrument (its bytes, in the
+// instrument's own layout) into import records, one per channel of the measurement, and hands each with
+// its caption to the injected sink.
+//
+// Every size, count and offset in an object is checked against the bytes that are there: a short object
+// gives zero or fewer values, never a read past its end; a count larger than the object can hold is cut to
+// what it holds, so that a damaged field cannot make the program allocate gigabytes.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+#include "import/records/ImportRecord.hpp"
+
+namespace velmar::import {
+
+// Texts the captions are made of; the defaults are the program's own texts.
+struct CaptionTexts {
+    std::string measurement;  // "Замер"
+    std::string channel;      // " Канал"
+    std::string markerTitle;  // "Отметчик"
+    std::string markerWord;   // "отметчик", the link texts' word for the marker channel
+
+    static CaptionTexts Defaults();
+};
+
+// Largest object a handler reads; instrument objects are far smaller.
+inline constexpr std::size_t kMaxObjectBytes = 64u << 20;
+
+// Whether a family handler exists for the device type.
+bool HasObjectHandler(int deviceType);
+
+// The handler of `deviceType` applied to the bytes of an object: 1 when handled (records, possibly none, went
+// to `sink`), 0 when the object was rejected (bad checksum, not a measurement, no handler for the type, an
+// object kind this part of the program does not turn into records).
+int ParseObject(std::span<const std::uint8_t> bytes, int deviceType, ImportSink& sink,
+                const CaptionTexts& texts = CaptionTexts::Defaults());
+
+// The handler contract of the import dialog: reads the temporary file the instrument's object was saved in
+// (through the bounded-read gateway), builds its records into `sink`, and deletes the file afterwards, also
+// when it rejected it, so that the temporary directory keeps only objects that no handler took. Without a
+// sink nothing happens and the answer is 0.
+int HandleObjectFile(const std::filesystem::path& path, int deviceType, ImportSink* sink,
+                     const CaptionTexts& texts = CaptionTexts::Defaults());
+
+// The families, for the tests and the fuzz targets.
+int Parse287Family(std::span<const std::uint8_t> bytes, int deviceType, ImportSink& sink,
+                   const CaptionTexts& t);
+int ParseOrdynSFamily(std::span<const std::uint8_t> bytes, ImportSink& sink, const CaptionTexts& t);
+int ParseBlockFileFamily(std::span<const std::uint8_t> bytes, ImportSink& sink, const CaptionTexts& t);
+int ParseOrdyn2MFamily(std::span<const std::uint8_t> bytes, ImportSink& sink, const CaptionTexts& t);
+int ParseOrdyn8Family(std::span<const std::uint8_t> bytes, ImportSink& sink, const CaptionTexts& t);
+
+// Shared by the families.
+namespace detail {
+// " [" + kind short name + ", " + quantity name + "]"
+std::string KindQuantitySuffix(std::int32_t kind, std::int32_t quantity);
+// Multiplies `raw` 16-bit values from `at` by `factor` into the record's values and tracks MaxAbs; `count`
+// is cut to what the bytes hold.
+void FillValues(ImportRecord& r, const class ObjectBytes& b, std::uint64_t at, std::uint64_t count,
+                double factor);
+// x of the last value, Count × step − step; 0 where a damaged step would make it overflow.
+double LastX(std::int32_t count, double step);
+// x step of a signal from a duration in ms; 0 (not a division by zero) when the count is 0.
+double SignalStep(double durationMs, std::uint64_t count);
+}  // namespace detail
+
+}  // namespace velmar::import

@@ -1,0 +1,123 @@
+// Dispatch from device type to object family, the handler contract around a temporary file, and the pieces
+// the families share.
+
+#include <algorithm>
+#include <cmath>
+#include <system_error>
+
+#include "common/StringTable.hpp"
+#include "common/Vocabulary.hpp"
+#include "common/io/FileGateway.hpp"
+#include "import/formats/ObjectBytes.hpp"
+#include "import/formats/ObjectFamilies.hpp"
+#include "link/LinkTexts.hpp"
+
+namespace velmar::import {
+
+CaptionTexts CaptionTexts::Defaults() {
+    CaptionTexts t;
+    t.measurement = common::LoadText(8517);
+    t.channel = common::LoadText(8518);
+    t.markerTitle = common::LoadText(126);
+    t.markerWord = std::string(link::LinkTexts::Default("LinkProtokol", "LinkProtokolMarker"));
+    return t;
+}
+
+namespace detail {
+
+std::string KindQuantitySuffix(std::int32_t kind, std::int32_t quantity) {
+    return " [" + common::KindShortName(static_cast<std::uint32_t>(kind)) + ", " +
+           common::QuantityName(static_cast<std::uint32_t>(quantity)) + "]";
+}
+
+void FillValues(ImportRecord& r, const ObjectBytes& b, std::uint64_t at, std::uint64_t count, double factor) {
+    const std::uint64_t n = std::min(count, b.WordsFrom(at));
+    r.values.assign(n, 0.0);
+    for (std::uint64_t i = 0; i < n; ++i) {
+        const double v = static_cast<double>(b.I16(at + 2 * i)) * factor;
+        r.values[i] = std::isfinite(v) ? v : 0.0;
+        r.maxAbs = std::max(r.maxAbs, std::fabs(r.values[i]));
+    }
+}
+
+double LastX(std::int32_t count, double step) {
+    const double x = static_cast<double>(count) * step - step;
+    return std::isfinite(x) ? x : 0.0;
+}
+
+double SignalStep(double durationMs, std::uint64_t count) {
+    if (count == 0) {
+        return 0.0;
+    }
+    const double step = durationMs / 1000.0 / static_cast<double>(count);
+    return std::isfinite(step) ? step : 0.0;
+}
+
+}  // namespace detail
+
+bool HasObjectHandler(int deviceType) {
+    switch (deviceType) {
+        case 10:
+        case 50:
+        case 60:
+        case 120:
+        case 20:
+        case 140:
+        case 12:
+        case 71:
+        case 11:
+        case 51:
+        case 61:
+        case 70:
+            return true;
+        default:
+            return false;
+    }
+}
+
+int ParseObject(std::span<const std::uint8_t> bytes, int deviceType, ImportSink& sink,
+                const CaptionTexts& texts) {
+    switch (deviceType) {
+        case 10:
+        case 50:
+        case 60:
+            return Parse287Family(bytes, deviceType, sink, texts);
+        case 120:
+            return ParseOrdynSFamily(bytes, sink, texts);
+        case 20:
+        case 140:
+        case 12:
+        case 71:
+            return ParseBlockFileFamily(bytes, sink, texts);
+        case 11:
+        case 51:
+        case 61:
+            return ParseOrdyn2MFamily(bytes, sink, texts);
+        case 70:
+            return ParseOrdyn8Family(bytes, sink, texts);
+        default:
+            return 0;
+    }
+}
+
+int HandleObjectFile(const std::filesystem::path& path, int deviceType, ImportSink* sink,
+                     const CaptionTexts& texts) {
+    if (sink == nullptr) {
+        return 0;
+    }
+    int answer = 0;
+    const common::FileContent content = common::ReadBoundedFile(path, kMaxObjectBytes);
+    if (content.Ok()) {
+        const auto* data = reinterpret_cast<const std::uint8_t*>(content.bytes.data());
+        answer = ParseObject(std::span(data, content.bytes.size()), deviceType, *sink, texts);
+    }
+    // Only a regular file is ever removed: a directory or a device under the name is not ours.
+    if (content.status == common::FileReadStatus::kRead ||
+        content.status == common::FileReadStatus::kTooLarge) {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+    }
+    return answer;
+}
+
+}  // namespace velmar::import
