@@ -33,25 +33,16 @@ void PrintUsage(std::FILE* out) {
         "                       the instrument: identification, its list, objects into files, deletes\n"
         "  sim instrument [--tcp PORT | --pty]\n"
         "                       a simulated instrument with demo data, until interrupted\n"
-        "  runup show FILE      a run-up or coast-down record (*.VIB) as JSON
-"
-        "  archive trend MACHINE_DIR --channel N [--csv]
-"
-        "                       RMS and state of one channel over the measurements of a machine
-"
-        "  route show|create ...
-"
-        "                       a route file as JSON, a new route over machines of an archive
-"
-        "  import records FILE --device-type T
-"
-        "                       the import records an instrument object file gives
-"
+        "  runup show FILE      a run-up or coast-down record (*.VIB) as JSON\n"
+        "  archive trend MACHINE_DIR --channel N [--csv]\n"
+        "                       RMS and state of one channel over the measurements of a machine\n"
+        "  route show|create ...\n"
+        "                       a route file as JSON, a new route over machines of an archive\n"
+        "  import records FILE --device-type T\n"
+        "                       the import records an instrument object file gives\n"
 #ifdef VELMAR_CLI_PLOT
-        "  plot FILE --channel N [--kind K --quantity Q] --pdf OUT.pdf|--png OUT.png [--dpi N]
-"
-        "                       one channel's graph on an A4 page, as printed
-"
+        "  plot FILE --channel N [--kind K --quantity Q] --pdf OUT.pdf|--png OUT.png [--dpi N]\n"
+        "                       one channel's graph on an A4 page, as printed\n"
 #endif
         ,
         out);
