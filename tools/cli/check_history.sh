@@ -7,24 +7,11 @@
 
 set -u
 
-if [[ $# -ne 1 ]]; then
-    echo "usage: $0 VELMAR-CLI" >&2
-    exit 2
-fi
-CLI=$(realpath "$1")
+source "$(dirname "$0")/check_common.sh"
+check_begin history "$@"
+
 HERE=$(cd "$(dirname "$0")" && pwd)
 FIXTURE="$HERE/../../tests/fixtures/archive"
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/velmar-cli-history.XXXXXX")
-trap 'rm -rf "$WORK"' EXIT
-cd "$WORK" || exit 2
-
-cli() { env -u VELMAR_HOME "$CLI" "$@"; }
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
 
 # ---- runup show ----
 
@@ -104,8 +91,4 @@ cli archive trend plant/_STAN001 --channel 1 --home home > /dev/null 2>&1
 cli archive trend "$MACHINE" --home home > /dev/null 2>&1
 [[ $? -eq 1 ]] || fail "archive trend without --channel is not a usage error"
 
-if [[ $failures -ne 0 ]]; then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "all history checks hold"
+check_end "all history checks hold"

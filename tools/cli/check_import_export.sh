@@ -13,22 +13,8 @@
 
 set -u
 
-if [[ $# -ne 1 ]]; then
-    echo "usage: $0 VELMAR-CLI" >&2
-    exit 2
-fi
-CLI=$(realpath "$1")
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/velmar-cli-check.XXXXXX")
-trap 'rm -rf "$WORK"' EXIT
-cd "$WORK" || exit 2
-
-cli() { env -u VELMAR_HOME "$CLI" "$@"; }
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+source "$(dirname "$0")/check_common.sh"
+check_begin cli "$@"
 
 # ---- the RMS a channel record keeps ----
 

@@ -12,27 +12,15 @@
 
 set -u
 
-if [[ $# -ne 1 ]]; then
-    echo "usage: $0 VELMAR-CLI" >&2
-    exit 2
-fi
-CLI=$(realpath "$1")
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/velmar-link-check.XXXXXX")
+source "$(dirname "$0")/check_common.sh"
+check_begin link "$@"
+
 SIM_PID=""
 cleanup() {
     if [[ -n "$SIM_PID" ]]; then kill "$SIM_PID" 2>/dev/null; wait "$SIM_PID" 2>/dev/null; fi
     rm -rf "$WORK"
 }
 trap cleanup EXIT
-cd "$WORK" || exit 2
-
-cli() { env -u VELMAR_HOME "$CLI" "$@"; }
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
 
 # Starts the simulator with the given options; sets SIM_PID and PORT.
 start_sim() {
@@ -167,8 +155,4 @@ cli link read 3 --port tcp:127.0.0.1:1 > /dev/null 2>&1
 cli link identify --port tcp:127.0.0.1:1 > /dev/null 2> err.txt
 [[ $? -eq 2 ]] && grep -q -- "-61 Ошибка при инициализации порта" err.txt || fail "closed port: $(cat err.txt)"
 
-if [[ $failures -ne 0 ]]; then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "all link checks passed"
+check_end "all link checks passed"

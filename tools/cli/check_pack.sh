@@ -12,24 +12,11 @@
 
 set -u
 
-if [[ $# -ne 1 ]]; then
-    echo "usage: $0 VELMAR-CLI" >&2
-    exit 2
-fi
-CLI=$(realpath "$1")
+source "$(dirname "$0")/check_common.sh"
+check_begin pack "$@"
+
 command -v 7z >/dev/null || { echo "7z is not installed; skipped"; exit 0; }
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/velmar-pack-check.XXXXXX")
-trap 'rm -rf "$WORK"' EXIT
-cd "$WORK" || exit 2
 export LC_ALL=C.UTF-8
-
-cli() { env -u VELMAR_HOME "$CLI" "$@"; }
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
 
 cli demo-archive demo >/dev/null || { echo "FAIL: demo-archive"; exit 1; }
 mkdir -p out unpacked
@@ -116,8 +103,4 @@ assert printed[70]["name"], printed[70]
 assert printed[333]["name"] == "", printed[333]
 PY
 
-if [[ $failures -ne 0 ]]; then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "all pack, note and parameter checks hold"
+check_end "all pack, note and parameter checks hold"

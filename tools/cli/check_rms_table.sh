@@ -7,22 +7,8 @@
 
 set -u
 
-if [[ $# -ne 1 ]]; then
-    echo "usage: $0 VELMAR-CLI" >&2
-    exit 2
-fi
-CLI=$(realpath "$1")
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/velmar-rms-check.XXXXXX")
-trap 'rm -rf "$WORK"' EXIT
-cd "$WORK" || exit 2
-
-cli() { env -u VELMAR_HOME "$CLI" "$@"; }
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+source "$(dirname "$0")/check_common.sh"
+check_begin rms "$@"
 
 cli demo-archive archive >/dev/null || { echo "FAIL: demo-archive"; exit 1; }
 named=$(ls archive/_STAN001/_CEH001/_AGR002/M*.* | sort | tail -1)   # Н-2 питательный: a name set
@@ -74,8 +60,4 @@ cli zamer rms-table archive/missing.001 >/dev/null 2>&1; [[ $? -eq 2 ]] || fail 
 mkdir elsewhere && cp "$plain" elsewhere/M0000001.001
 cli zamer rms-table elsewhere/M0000001.001 >/dev/null 2>&1; [[ $? -eq 2 ]] || fail "file outside an archive: exit 2"
 
-if [[ $failures -ne 0 ]]; then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "zamer rms-table: all checks hold"
+check_end "zamer rms-table: all checks hold"

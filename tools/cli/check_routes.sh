@@ -10,22 +10,8 @@
 
 set -u
 
-if [[ $# -ne 1 ]]; then
-    echo "usage: $0 VELMAR-CLI" >&2
-    exit 2
-fi
-CLI=$(realpath "$1")
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/velmar-route-check.XXXXXX")
-trap 'rm -rf "$WORK"' EXIT
-cd "$WORK" || exit 2
-
-cli() { env -u VELMAR_HOME "$CLI" "$@"; }
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+source "$(dirname "$0")/check_common.sh"
+check_begin route "$@"
 
 cli demo-archive demo >/dev/null || { echo "FAIL: demo-archive"; exit 1; }
 station=demo/_STAN001
@@ -98,8 +84,4 @@ printf 'QXR1' >short.rte
 cli route show short.rte >/dev/null 2>&1
 [[ $? -eq 2 ]] || fail "a short file is refused with exit 2"
 
-if [[ $failures -ne 0 ]]; then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "route checks passed"
+check_end "route checks passed"
