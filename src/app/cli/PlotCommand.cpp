@@ -59,20 +59,7 @@ PlotData Load(const Arguments& args, int k) {
     analysis::ChannelConversionOptions o;
     o.kind = ch.record.kind;
     o.quantity = ch.record.quantity;
-    if (const auto v = args.Get("--kind")) {
-        const auto code = analysis::ParseKindCode(*v);
-        if (!code) {
-            throw UsageError("unknown kind '" + std::string(*v) + "'");
-        }
-        o.kind = *code;
-    }
-    if (const auto v = args.Get("--quantity")) {
-        const auto code = analysis::ParseQuantityCode(*v);
-        if (!code) {
-            throw UsageError("unknown quantity '" + std::string(*v) + "'");
-        }
-        o.quantity = *code;
-    }
+    ReadTargetOptions(args, o);
     const std::unique_ptr<session::ProgramSession> settings = OpenConversions(args);
     const archive::TDataHeader header =
         archive::HeaderFromChannel(ch.record, static_cast<std::int64_t>(ch.values.size() * sizeof(double)));

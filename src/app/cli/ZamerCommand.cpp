@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "analysis/engine/TransformTable.hpp"
 #include "app/cli/Commands.hpp"
 #include "session/ProgramSession.hpp"
 
@@ -53,6 +54,23 @@ void PrintZamerUsage(std::FILE* out) {
 }
 
 }  // namespace
+
+void ReadTargetOptions(const Arguments& args, analysis::ChannelConversionOptions& o) {
+    if (const auto v = args.Get("--kind")) {
+        const auto code = analysis::ParseKindCode(*v);
+        if (!code) {
+            throw UsageError("unknown kind '" + std::string(*v) + "'");
+        }
+        o.kind = *code;
+    }
+    if (const auto v = args.Get("--quantity")) {
+        const auto code = analysis::ParseQuantityCode(*v);
+        if (!code) {
+            throw UsageError("unknown quantity '" + std::string(*v) + "'");
+        }
+        o.quantity = *code;
+    }
+}
 
 LoadedChannel LoadChannel(const Arguments& args) {
     const int k = static_cast<int>(ParseCount("--channel", *args.Get("--channel"), 1, 65535));

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/ChannelConversion.hpp"
 #include "app/cli/Cli.hpp"
 #include "archive/files/ZamerFile.hpp"
 
@@ -40,6 +41,10 @@ struct LoadedChannel {
 // Raises CommandError for a channel that is not there, not in use or not readable, and what the file
 // raises when it cannot be opened.
 LoadedChannel LoadChannel(const Arguments& args);
+
+// The target --kind and --quantity name (by code or three-letter code), into o; what is not given stays as
+// it is. Raises UsageError for a word that is no code.
+void ReadTargetOptions(const Arguments& args, analysis::ChannelConversionOptions& o);
 
 // The program's settings for conversions: the base directory --home names, else $VELMAR_HOME, else the
 // shipped settings. Raises CommandError when that base has no conversion table.

@@ -90,20 +90,7 @@ double RealOption(const Arguments& args, std::string_view option) {
 
 int ExportConverted(const Arguments& args, const LoadedChannel& ch, int k) {
     analysis::ChannelConversionOptions o;
-    if (const auto v = args.Get("--kind")) {
-        const auto code = analysis::ParseKindCode(*v);
-        if (!code) {
-            throw UsageError("unknown kind '" + std::string(*v) + "'");
-        }
-        o.kind = *code;
-    }
-    if (const auto v = args.Get("--quantity")) {
-        const auto code = analysis::ParseQuantityCode(*v);
-        if (!code) {
-            throw UsageError("unknown quantity '" + std::string(*v) + "'");
-        }
-        o.quantity = *code;
-    }
+    ReadTargetOptions(args, o);
     if (const auto v = args.Get("--window")) {
         const auto w = analysis::ParseWindowName(*v);
         if (!w) {
