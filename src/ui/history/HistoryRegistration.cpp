@@ -101,6 +101,19 @@ void RegisterHistory(FrameRegistry& registry) {
     registry.AddWindowCommand(archive::kCommandWaterfall, [](IFrame& frame, archive::TDBLevel& node, int) {
         return RunWaterfall(frame, node);
     });
+    registry.AddWindowCommand(archive::kCommandMakeRunUp, [](IFrame& frame, archive::TDBLevel& node, int) {
+        return MakeRunUp(frame, node);
+    });
+    registry.AddWindowCommand(archive::kCommandTrend,
+                              [](IFrame& frame, archive::TDBLevel& node, int) -> archive::RefreshCode {
+                                  auto* machine = dynamic_cast<archive::TAgregatDBLevel*>(&node);
+                                  if (machine == nullptr) {
+                                      return archive::RefreshCode::None;
+                                  }
+                                  TFormTrend form(*machine, frame.FrameWidget());
+                                  form.exec();
+                                  return archive::RefreshCode::None;
+                              });
 }
 
 }  // namespace velmar::ui

@@ -21,6 +21,8 @@
 #include "archive/kinds/plant/AgregatDBLevel.hpp"
 #include "archive/kinds/plant/ProgDBLevel.hpp"
 #include "ui/UiTestSupport.hpp"
+#include "ui/frame/FrameRegistry.hpp"
+#include "ui/history/HistoryRegistration.hpp"
 #include "ui/history/runup/ChildRazgon.hpp"
 #include "ui/history/runup/FormRazgonVibeg.hpp"
 #include "ui/history/trend/FormTrend.hpp"
@@ -315,6 +317,23 @@ TEST_F(HistoryWindowsTest, Coastdown_ofTheDemoFanConvertsIntoItsResonanceAndOpen
         records += dynamic_cast<archive::TRazgonVibegDBLevel*>(fan->ChildAt(i)) != nullptr ? 1 : 0;
     }
     EXPECT_EQ(records, 2) << "the saved curves join the machine as a record";
+}
+
+}  // namespace
+}  // namespace velmar::ui
+
+namespace velmar::ui {
+namespace {
+
+// The node kinds offer these commands in their menus and hand them to the frame; a command without a
+// handler would show in the menu and do nothing.
+TEST(HistoryRegistration, Register_handlesEveryWindowCommandTheArchiveOffers) {
+    FrameRegistry registry;
+    RegisterHistory(registry);
+    for (const int command : {archive::kCommandMakeRunUp, archive::kCommandWaterfall,
+                              archive::kCommandViewRunUp, archive::kCommandTrend}) {
+        EXPECT_NE(registry.FindWindowCommand(command), nullptr) << "command " << command;
+    }
 }
 
 }  // namespace
