@@ -88,10 +88,17 @@ ImportRecord Record(std::int32_t kind, std::int32_t quantity, int count, double 
 
 class DistributionTest : public ::testing::Test {
   protected:
-    void SetUp() override {
+    static void SetUpTestSuite() {
         // The first machine with its twelve measurements is enough; the rest of the archive is not made.
+        made_ = std::make_unique<test::TempDir>();
         int months = 0;
-        archive::GenerateDemoArchive(dir_.path() / "demo", {}, [&months](double) { return ++months <= 12; });
+        archive::GenerateDemoArchive(made_->path() / "demo", {},
+                                     [&months](double) { return ++months <= 12; });
+    }
+    static void TearDownTestSuite() { made_.reset(); }
+
+    void SetUp() override {
+        fs::copy(made_->path() / "demo", dir_.path() / "demo", fs::copy_options::recursive);
         common::SeedBaseDirectory(dir_.path() / "home", fs::path(VELMAR_SOURCE_DIR) / "resources");
         session_ = archive::ArchiveSession::Open(dir_.path() / "home", dir_.path() / "demo");
         machine_ = FindMachine(session_->Root(), "_AGR001");
@@ -101,6 +108,7 @@ class DistributionTest : public ::testing::Test {
         engine_ = std::make_unique<analysis::TransformEngine>(table);
     }
 
+    static inline std::unique_ptr<test::TempDir> made_;
     test::TempDir dir_;
     std::unique_ptr<archive::ArchiveSession> session_;
     archive::TAgregatDBLevel* machine_ = nullptr;
@@ -113,7 +121,7 @@ TEST_F(DistributionTest, WriteMeasurement_filesChannelsAsTheLayoutStates) {
     signal.flags = kImportFlagSynchronous;
     signal.phase = 12.5;
     ImportRecord spectrum = Record(4, 2, 400, 2.5, 1.5);
-    spectrum.refValue = 1.25;
+    spectrum.refValue = 3.5;  // yellow by the pumps' limits 1.4, 2.8, 4.5 mm/s
     spectrum.date = {6, 3, 1969, 1, 2, 3};
     ImportRecord tacho = Record(2, 1, 1024, 0.001, 1.0);
     tacho.marker = 1;
@@ -174,6 +182,12 @@ TEST_F(DistributionTest, WriteMeasurement_filesChannelsAsTheLayoutStates) {
     EXPECT_EQ(At<double>(bytes, kTech + 2), 1480.0);
     EXPECT_EQ(At<std::uint16_t>(bytes, kDescription + 0), n);
     EXPECT_EQ(At<std::uint16_t>(bytes, kDescription + 2), 0);  // the marker is not written as a channel
+    // The comment in cp1251, zero-terminated.
+    EXPECT_EQ(bytes.substr(kDescription + 4, 14),
+              std::string("\xEF\xEE\xF1\xEB\xE5 \xF0\xE5\xEC\xEE\xED\xF2\xE0\0", 14));
+    // The worst channel: the signal's 2.1 mm/s is green, the spectrum's 3.5 mm/s yellow.
+    EXPECT_EQ(At<std::uint16_t>(bytes, kDescription + 55), kStateYellow);
+    EXPECT_EQ(result.state, kStateYellow);
 
     const std::size_t a = Channel(c1);
     EXPECT_EQ(At<std::uint16_t>(bytes, a + 0), 1);
@@ -195,7 +209,7 @@ TEST_F(DistributionTest, WriteMeasurement_filesChannelsAsTheLayoutStates) {
 
     const std::size_t b = Channel(c3);
     EXPECT_EQ(At<std::uint16_t>(bytes, b + 2), 1969);  // a four-digit year stays
-    EXPECT_EQ(At<double>(bytes, b + 14), 1.25);
+    EXPECT_EQ(At<double>(bytes, b + 14), 3.5);
     EXPECT_EQ(At<std::uint16_t>(bytes, b + 64), 4);
     EXPECT_DOUBLE_EQ(At<double>(bytes, b + 74), 1.5 / 15000);
     EXPECT_EQ(At<std::uint32_t>(bytes, b + 70), 400u);
