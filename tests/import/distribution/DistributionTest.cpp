@@ -252,6 +252,23 @@ TEST_F(DistributionTest, WriteMeasurement_failureHalfWayLeavesDirectoryAndAssign
     }
 }
 
+// A signal of one value has no last abscissa and no frequency range: the parameters keep 0 there rather
+// than an infinity rounded into an unsigned field.
+TEST_F(DistributionTest, WriteMeasurement_singleValueSignalGivesZeroRanges) {
+    DistributionModel model;
+    ImportRecord one = Record(2, 2, 1, 0.001, 1.0);
+    one.values[0] = 0.5;
+    model.Add("o", one);
+    model.SetMachine(machine_);
+    model.Include(0, 0);
+    const WriteResult result = model.WriteMeasurement({});
+    ASSERT_EQ(result.outcome, WriteOutcome::kWritten) << result.error;
+    const std::string bytes = test::ReadBytes(result.file);
+    EXPECT_EQ(At<std::uint32_t>(bytes, kParams + 18), 391u);  // round(1 / (0.001 * 2.56)) = round(390.6)
+    EXPECT_EQ(At<std::uint32_t>(bytes, kParams + 22), 0u);    // 1000 / last abscissa 0
+    EXPECT_EQ(At<std::uint32_t>(bytes, kParams + 26), 0u);    // round(1 / 2.56)
+}
+
 TEST_F(DistributionTest, WriteMeasurement_markersAloneAreNotAMeasurement) {
     DistributionModel model;
     ImportRecord tacho = Record(2, 1, 64, 0.001, 1.0);
