@@ -45,5 +45,8 @@ int RunPlotCommand(std::span<const std::string_view> args);
 
 // velmar-cli import records FILE --device-type T
 int RunImportCommand(std::span<const std::string_view> args);
+// velmar-cli import object FILE --device-type T --machine MACHINE_DIR [--channels C1,C2,...] [--auto]
+struct Arguments;
+int ImportObject(const Arguments& args);
 
 }  // namespace velmar::cli

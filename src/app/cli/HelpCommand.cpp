@@ -40,6 +40,8 @@ void PrintUsage(std::FILE* out) {
         "                       a route file as JSON, a new route over machines of an archive\n"
         "  import records FILE --device-type T\n"
         "                       the import records an instrument object file gives\n"
+        "  import object FILE --device-type T --machine MACHINE_DIR [--channels C1,C2,...] [--auto]\n"
+        "                       an instrument object written into a machine as a new measurement\n"
 #ifdef VELMAR_CLI_PLOT
         "  plot FILE --channel N [--kind K --quantity Q] --pdf OUT.pdf|--png OUT.png [--dpi N]\n"
         "                       one channel's graph on an A4 page, as printed\n"

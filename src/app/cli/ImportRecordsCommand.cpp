@@ -17,7 +17,11 @@ namespace {
 void PrintImportUsage(std::FILE* out) {
     std::fputs(
         "usage: velmar-cli import records FILE --device-type T\n"
-        "  the records the handler of instrument device type T makes of the object in FILE\n",
+        "  the records the handler of instrument device type T makes of the object in FILE\n"
+        "usage: velmar-cli import object FILE --device-type T --machine MACHINE_DIR [--channels C1,C2,...]\n"
+        "                                [--auto] [--home BASE]\n"
+        "  the records written into the machine as one new measurement, in order to channels C1, C2, ...\n"
+        "  (1, 2, ... by default) or, with --auto, to the channels their captions name\n",
         out);
 }
 
@@ -89,13 +93,16 @@ int Records(const Arguments& args) {
 }  // namespace
 
 int RunImportCommand(std::span<const std::string_view> argv) {
-    static constexpr std::string_view kWithValue[] = {"--device-type"};
-    static constexpr std::string_view kFlags[] = {"--help"};
+    static constexpr std::string_view kWithValue[] = {"--device-type", "--machine", "--channels", "--home"};
+    static constexpr std::string_view kFlags[] = {"--help", "--auto"};
     try {
         const Arguments args = SplitArguments(argv, kWithValue, kFlags);
         if (args.Has("--help") || args.plain.empty()) {
             PrintImportUsage(args.Has("--help") ? stdout : stderr);
             return args.Has("--help") ? kExitOk : kExitUsage;
+        }
+        if (args.plain[0] == "object") {
+            return ImportObject(args);
         }
         if (args.plain[0] != "records") {
             throw UsageError("unknown import command: " + std::string(args.plain[0]));
