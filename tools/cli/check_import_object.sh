@@ -9,27 +9,15 @@
 
 set -u
 
-if [[ $# -ne 1 ]]; then
-    echo "usage: $0 VELMAR-CLI" >&2
-    exit 2
-fi
-CLI=$(realpath "$1")
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/velmar-import-object.XXXXXX")
+source "$(dirname "$0")/check_common.sh"
+check_begin import-object "$@"
+
 SIM_PID=""
 cleanup() {
     if [[ -n "$SIM_PID" ]]; then kill "$SIM_PID" 2>/dev/null; wait "$SIM_PID" 2>/dev/null; fi
     rm -rf "$WORK"
 }
 trap cleanup EXIT
-cd "$WORK" || exit 2
-
-cli() { env -u VELMAR_HOME "$CLI" "$@"; }
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
 
 cli demo-archive demo > /dev/null 2> err.txt || { echo "FAIL: demo-archive: $(cat err.txt)"; exit 1; }
 MACHINE=demo/_STAN001/_CEH001/_AGR001
@@ -102,8 +90,4 @@ cmp -s before.txt after.txt || fail "a refused import changed the machine direct
 cli import object "$OBJECT" --device-type 70 --machine demo > /dev/null 2> err.txt
 [[ $? -eq 2 ]] || fail "a directory that is no machine must give exit 2"
 
-if [[ $failures -ne 0 ]]; then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "import object: all checks passed"
+check_end "import object: all checks passed"
