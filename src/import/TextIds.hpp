@@ -9,7 +9,8 @@
 #define VELMAR_IMPORT_TEXT_IDS(X) \
     X(kTechnologicalParameters, 9051) \
     X(kReportCaption, 9001) \
-    X(kNoPrinter, 8201)
+    X(kNoPrinter, 8201) \
+    X(kRmsTableCaption, 1701)
 
 #define VELMAR_IMPORT_OWN_TEXT_IDS(X) \
     /* reports */ \

@@ -46,4 +46,7 @@ int RunPlotCommand(std::span<const std::string_view> args);
 // velmar-cli import records FILE --device-type T
 int RunImportCommand(std::span<const std::string_view> args);
 
+// velmar-cli report rms|params MEASUREMENT_FILE --format txt|odt|docx --out FILE
+int RunReportCommand(std::span<const std::string_view> args);
+
 }  // namespace velmar::cli

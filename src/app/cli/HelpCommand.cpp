@@ -40,6 +40,8 @@ void PrintUsage(std::FILE* out) {
         "                       a route file as JSON, a new route over machines of an archive\n"
         "  import records FILE --device-type T\n"
         "                       the import records an instrument object file gives\n"
+        "  report rms|params MEASUREMENT_FILE --format txt|odt|docx --out FILE\n"
+        "                       the RMS table or the technological parameters as the program's report\n"
 #ifdef VELMAR_CLI_PLOT
         "  plot FILE --channel N [--kind K --quantity Q] --pdf OUT.pdf|--png OUT.png [--dpi N]\n"
         "                       one channel's graph on an A4 page, as printed\n"
