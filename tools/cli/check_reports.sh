@@ -78,8 +78,9 @@ for fmt, part in (("odt", "content.xml"), ("docx", "word/document.xml")):
                  "odt mimetype first")
         xml = z.read(part).decode("utf-8")
     text = re.sub(r"<[^>]+>", "", xml)
+    # A cell holds 20 characters: longer row names are printed cut to them.
     for name in t["rows"]:
-        need(name in text, "%s holds row %r" % (fmt, name))
+        need(name[:20] in text, "%s holds row %r" % (fmt, name[:20]))
 sys.exit(0 if ok else 1)
 PY
     if command -v soffice >/dev/null 2>&1; then
@@ -95,7 +96,7 @@ try:
 except OSError:
     print("   no conversion"); sys.exit(1)
 text = raw.decode("utf-8", errors="replace")
-missing = [n for n in t["rows"] + [c for row in t["cells"] for c in row if c] if n not in text]
+missing = [n[:20] for n in t["rows"] + [c for row in t["cells"] for c in row if c] if n[:20] not in text]
 if missing:
     print("   missing", missing[:5]); sys.exit(1)
 PY
