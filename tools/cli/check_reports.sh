@@ -56,14 +56,16 @@ for fmt in ("txt", "odt", "docx"):
 # The printout: the description in 64 characters, a blank line, the caption, a blank line; every row of the
 # grid (headings first) as a line of one blank then its cells right-aligned in 20 characters, the next
 # row's line carrying the blank that ends it; two blank lines at the end.
-def cell(text):
-    return text[:20].rjust(20)
 grid = [[""] + t["columns"]] + [[name] + cells for name, cells in zip(t["rows"], t["cells"])]
+# A column is 20 characters wide, or as wide as its longest cell: a long row name is never cut.
+widths = [max([20] + [len(row[c]) for row in grid]) for c in range(len(grid[0]))]
+def cells(row):
+    return "".join(text.rjust(widths[c]) for c, text in enumerate(row))
 lines = [t["description"][:64].ljust(64), " ", "СКЗ сигналов (%s)" % t["unit"], " "]
 pending = ""
 for row in grid:
     lines.append(pending + " ")
-    pending = "".join(cell(c) for c in row)
+    pending = cells(row)
 lines += [pending + " ", " "]
 expected = "".join(line + "\n\r" for line in lines).encode("cp1251")
 actual = open(tag + ".txt", "rb").read()
@@ -78,9 +80,8 @@ for fmt, part in (("odt", "content.xml"), ("docx", "word/document.xml")):
                  "odt mimetype first")
         xml = z.read(part).decode("utf-8")
     text = re.sub(r"<[^>]+>", "", xml)
-    # A cell holds 20 characters: longer row names are printed cut to them.
     for name in t["rows"]:
-        need(name[:20] in text, "%s holds row %r" % (fmt, name[:20]))
+        need(name in text, "%s holds row %r" % (fmt, name))
 sys.exit(0 if ok else 1)
 PY
     if command -v soffice >/dev/null 2>&1; then
@@ -96,7 +97,7 @@ try:
 except OSError:
     print("   no conversion"); sys.exit(1)
 text = raw.decode("utf-8", errors="replace")
-missing = [n[:20] for n in t["rows"] + [c for row in t["cells"] for c in row if c] if n[:20] not in text]
+missing = [n for n in t["rows"] + [c for row in t["cells"] for c in row if c] if n not in text]
 if missing:
     print("   missing", missing[:5]); sys.exit(1)
 PY

@@ -520,13 +520,19 @@ TEST_F(AnalysisWindowsTest, RmsTablePrint_plainReportHoldsTheTableRows) {
         at = end + 2;
     }
     EXPECT_NE(std::find(lines.begin(), lines.end(), caption.toStdString()), lines.end());
-    // Each row: its cells padded on the left to 20 characters, then the blank that ends every printed row.
+    // Each row: its cells padded on the left to the column's width (20 characters, or the longest cell of
+    // the column: a long row name is never cut), then the blank that ends every printed row.
+    std::vector<qsizetype> widths(cells[0].size(), 20);
+    for (const auto& row : cells) {
+        for (std::size_t c = 0; c < row.size() && c < widths.size(); ++c) {
+            widths[c] = std::max(widths[c], QString::fromStdString(row[c]).size());
+        }
+    }
     for (const auto& row : cells) {
         std::string expected;
-        for (const std::string& cell : row) {
-            const QString text = QString::fromStdString(cell);
-            expected += std::string(static_cast<std::size_t>(std::max<qsizetype>(0, 20 - text.size())), ' ') +
-                        text.left(20).toStdString();
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            const QString text = QString::fromStdString(row[c]);
+            expected += std::string(static_cast<std::size_t>(widths[c] - text.size()), ' ') + row[c];
         }
         expected += " ";
         EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << "row: " << expected;
