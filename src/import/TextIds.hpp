@@ -11,7 +11,8 @@
     X(kReportCaption, 9001) \
     X(kNoPrinter, 8201) \
     X(kNoBlocksChosen, 8406) \
-    X(kMeasurementWriteFailed, 8407)
+    X(kMeasurementWriteFailed, 8407) \
+    X(kRmsTableCaption, 1701)
 
 #define VELMAR_IMPORT_OWN_TEXT_IDS(X) \
     /* reports */ \

@@ -28,6 +28,7 @@
 #include "ui/browser/BrowserRegistration.hpp"
 #include "ui/editors/EditorRegistration.hpp"
 #include "ui/frame/FrameRegistry.hpp"
+#include "ui/print/PrintRegistration.hpp"
 #include "ui/signal/SignalRegistration.hpp"
 
 namespace velmar::ui::test {
@@ -205,7 +206,7 @@ inline void RegisterProgramFeatures(FrameRegistry& registry, SignalWindowFactory
     RegisterBrowser(registry);
     RegisterEditors(registry);
     RegisterSignalWindows(registry);
-    RegisterAnalysis(registry);
+    RegisterAnalysis(registry, print::PrintRmsTable);
 }
 
 }  // namespace velmar::ui::test

@@ -49,4 +49,7 @@ int RunImportCommand(std::span<const std::string_view> args);
 struct Arguments;
 int ImportObject(const Arguments& args);
 
+// velmar-cli report rms|params MEASUREMENT_FILE --format txt|odt|docx --out FILE
+int RunReportCommand(std::span<const std::string_view> args);
+
 }  // namespace velmar::cli

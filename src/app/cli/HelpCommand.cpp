@@ -42,6 +42,8 @@ void PrintUsage(std::FILE* out) {
         "                       the import records an instrument object file gives\n"
         "  import object FILE --device-type T --machine MACHINE_DIR [--channels C1,C2,...] [--auto]\n"
         "                       an instrument object written into a machine as a new measurement\n"
+        "  report rms|params MEASUREMENT_FILE --format txt|odt|docx --out FILE\n"
+        "                       the RMS table or the technological parameters as the program's report\n"
 #ifdef VELMAR_CLI_PLOT
         "  plot FILE --channel N [--kind K --quantity Q] --pdf OUT.pdf|--png OUT.png [--dpi N]\n"
         "                       one channel's graph on an A4 page, as printed\n"

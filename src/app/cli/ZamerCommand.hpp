@@ -3,6 +3,7 @@
 // parses each subcommand's options by the lists it declares, and turns failures into messages and exit
 // codes in one place.
 
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -15,6 +16,11 @@
 namespace velmar::session {
 class ProgramSession;
 }
+
+namespace velmar::archive {
+class TDBLevel;
+class TZamerDBLevel;
+}  // namespace velmar::archive
 
 namespace velmar::cli {
 
@@ -49,5 +55,11 @@ void ReadTargetOptions(const Arguments& args, analysis::ChannelConversionOptions
 // The program's settings for conversions: the base directory --home names, else $VELMAR_HOME, else the
 // shipped settings. Raises CommandError when that base has no conversion table.
 std::unique_ptr<session::ProgramSession> OpenConversions(const Arguments& args);
+
+// The archive holding the measurement `file`: the nearest directory above it that is neither a station nor
+// a machine.
+std::filesystem::path MeasurementArchiveRoot(const std::filesystem::path& file);
+// The measurement node of `file` below `top`; nothing when the archive does not hold it.
+archive::TZamerDBLevel* FindArchiveMeasurement(archive::TDBLevel& top, const std::filesystem::path& file);
 
 }  // namespace velmar::cli

@@ -204,4 +204,12 @@ constexpr std::string_view kRmsTableFlags[] = {"--csv"};
 
 const ZamerSubcommand kZamerRmsTable{"rms-table", kRmsTableWithValue, kRmsTableFlags, RmsTable};
 
+std::filesystem::path MeasurementArchiveRoot(const std::filesystem::path& file) {
+    return ArchiveRootOf(file);
+}
+
+archive::TZamerDBLevel* FindArchiveMeasurement(archive::TDBLevel& top, const std::filesystem::path& file) {
+    return FindMeasurement(top, file);
+}
+
 }  // namespace velmar::cli

@@ -23,7 +23,7 @@ constexpr Entry kCommands[] = {
     {"archive", velmar::cli::RunArchiveCommand},   {"demo-archive", velmar::cli::RunDemoArchiveCommand},
     {"link", velmar::cli::RunLinkCommand},         {"sim", velmar::cli::RunSimCommand},
     {"runup", velmar::cli::RunRunupCommand},       {"route", velmar::cli::RunRouteCommand},
-    {"import", velmar::cli::RunImportCommand},
+    {"import", velmar::cli::RunImportCommand},     {"report", velmar::cli::RunReportCommand},
 #ifdef VELMAR_CLI_PLOT
     {"plot", velmar::cli::RunPlotCommand},
 #endif

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     velmar::ui::RegisterEditors(registry);
     velmar::ui::RegisterSignalWindows(registry);
     velmar::ui::RegisterLink(registry);
-    velmar::ui::RegisterAnalysis(registry);
+    velmar::ui::RegisterAnalysis(registry, velmar::ui::print::PrintRmsTable);
     velmar::ui::RegisterHistory(registry);
     velmar::ui::RegisterRoutes(registry);
     velmar::ui::RegisterPlayback(registry);

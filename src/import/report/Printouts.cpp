@@ -1,5 +1,8 @@
 #include "import/report/Printouts.hpp"
 
+#include <algorithm>
+#include <vector>
+
 namespace velmar::import::report {
 
 namespace {
@@ -7,11 +10,25 @@ namespace {
 constexpr std::size_t kLineWidth = 64;
 constexpr std::size_t kCellWidth = 20;
 
+// A column is as wide as its longest cell, 20 characters at least. Cutting a long cell to 20 made row
+// names such as "Двигатель, свободный конец, вертикально" and "..., поперечно" print alike, so a reader could
+// no longer tell which value belongs to which channel.
 void WriteGrid(IReportSink& sink, const TableGrid& grid) {
+    std::vector<std::size_t> widths;
+    for (const auto& row : grid.rows) {
+        widths.resize(std::max(widths.size(), row.size()), kCellWidth);
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            std::size_t characters = 0;
+            for (const char ch : row[c]) {
+                characters += (static_cast<unsigned char>(ch) & 0xC0) != 0x80 ? 1 : 0;
+            }
+            widths[c] = std::max(widths[c], characters);
+        }
+    }
     for (const auto& row : grid.rows) {
         sink.WriteLine(" ");
-        for (const std::string& cell : row) {
-            sink.WriteText(AlignRight(cell, kCellWidth));
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            sink.WriteText(AlignRight(row[c], widths[c]));
         }
     }
 }

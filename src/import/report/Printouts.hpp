@@ -32,8 +32,9 @@ struct TechParamsDocument {
 };
 
 // The measurement's name in 64 characters; the caption of the RMS grid and a line of one blank; then every
-// row (header included) as a line of one blank followed by each cell right-aligned in 20 characters, so that
-// every row's cells end with the next row's blank line; two lines of one blank; the second grid the same way
+// row (header included) as a line of one blank followed by each cell right-aligned in its column (20
+// characters, or the column's longest cell when that is longer), so that every row's cells end with the next
+// row's blank line; two lines of one blank; the second grid the same way
 // when it is visible.
 void WriteRmsTable(IReportSink& sink, const RmsTableDocument& table);
 

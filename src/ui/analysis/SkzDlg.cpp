@@ -81,7 +81,7 @@ void TSKZDlg::Print() {
         return;
     }
     try {
-        printer_(frame_, RmsReportLines(table_, StdStr(Title())));
+        printer_(frame_, RmsTableDocumentOf(table_, StdStr(Title())));
     } catch (const std::exception&) {
         // The report facility tells the user itself what went wrong; the table stays open.
     }

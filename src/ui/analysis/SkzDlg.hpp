@@ -1,7 +1,7 @@
 #pragma once
 // The RMS table of a measurement: the velocity RMS of every channel, laid out by the machine's name set or
 // by points and directions. Printing goes through the report facility, which the program supplies as a
-// printer of text lines; until it does, the button says it is not built yet.
+// printer of the table's report document; without one the button says it is not built yet.
 
 #include <functional>
 #include <string>
@@ -18,8 +18,8 @@ namespace velmar::ui {
 
 class IFrame;
 
-// Prints the report lines of the table (the report facility's text report with its default template).
-using RmsReportPrinter = std::function<void(IFrame& frame, const std::vector<std::string>& lines)>;
+// Prints the table's report document in the output the user chose for reports.
+using RmsReportPrinter = std::function<void(IFrame& frame, const import::report::RmsTableDocument& table)>;
 
 class TSKZDlg final : public QDialog {
     Q_OBJECT

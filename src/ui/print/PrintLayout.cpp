@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "archive/files/LongNote.hpp"
 #include "archive/kinds/measurement/ZamerDBLevel.hpp"
 #include "archive/kinds/plant/AgregatDBLevel.hpp"
 #include "common/StringTable.hpp"
@@ -154,6 +155,10 @@ std::optional<MeasurementFooter> ArchivePageFooterSource::FooterOf(const archive
         footer.comment = common::Cp1251ToUtf8(
             std::string_view(reinterpret_cast<const char*>(record.data() + at + 1), length));
         footer.techParamsReadable = true;
+    }
+    // A note that cannot be read leaves the note lines out; the graphs and parameters still print.
+    if (std::optional<std::string> note = archive::ReadMeasurementNote(zamer->GetPath())) {
+        footer.longNote = std::move(*note);
     }
     return footer;
 }

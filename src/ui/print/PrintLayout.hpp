@@ -108,8 +108,7 @@ struct MeasurementFooter {
 std::vector<std::string> FooterLines(const MeasurementFooter& footer, int printParam,
                                      const std::string& techTitle, const std::string& noteTitle);
 
-// Where the footer of a measurement comes from. The archive gives the technological parameters today; the
-// long notes and an editor's changes are read through the same interface once they are there.
+// Where the footer of a measurement comes from: the archive in the program, a fixed footer in tests.
 class IPageFooterSource {
   public:
     virtual ~IPageFooterSource() = default;
@@ -117,7 +116,8 @@ class IPageFooterSource {
     virtual std::optional<MeasurementFooter> FooterOf(const archive::TDBLevel& node) const = 0;
 };
 
-// The footer read from the archive: the machine's passport texts and the measurement's parameter record.
+// The footer read from the archive: the machine's passport texts, the measurement's parameter record and
+// the long note kept in the measurement's file.
 class ArchivePageFooterSource final : public IPageFooterSource {
   public:
     std::optional<MeasurementFooter> FooterOf(const archive::TDBLevel& node) const override;

@@ -276,6 +276,18 @@ void RunReport(IFrame& frame, const std::function<void(import::report::IReportSi
     run.End();
 }
 
+void PrintRmsTable(IFrame& frame, const import::report::RmsTableDocument& table) {
+    RunReport(frame,
+              [&table](import::report::IReportSink& sink) { import::report::WriteRmsTable(sink, table); });
+}
+
+void PrintTechParams(IFrame& frame, const import::report::TechParamsDocument& params) {
+    const std::string title = UiText(import::text::kTechnologicalParameters);
+    RunReport(frame, [&](import::report::IReportSink& sink) {
+        import::report::WriteTechParams(sink, params, title);
+    });
+}
+
 }  // namespace print
 
 void RegisterPrint(FrameRegistry& registry) {

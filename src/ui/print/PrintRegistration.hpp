@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "import/report/Printouts.hpp"
 #include "import/report/ReportDocument.hpp"
 #include "ui/print/PagePainter.hpp"
 
@@ -23,6 +24,11 @@ PageContent CollectPage(IFrame& frame, bool all, int printParam, const IPageFoot
 // One report in the output MAIN.INI [View] ReportInWord chooses: `printout` writes it. The plain report is
 // shown in its preview, the documents opened in the desktop's application for them.
 void RunReport(IFrame& frame, const std::function<void(import::report::IReportSink&)>& printout);
+
+// The report commands of the RMS table and of the technological parameters: one report each, in the
+// output the user chose.
+void PrintRmsTable(IFrame& frame, const import::report::RmsTableDocument& table);
+void PrintTechParams(IFrame& frame, const import::report::TechParamsDocument& params);
 
 }  // namespace print
 

@@ -49,7 +49,7 @@ TEST(PlainReport, Printouts_cutLongCellsAndNames) {
     WriteRmsTable(doc, table);
     ASSERT_GE(doc.Lines().size(), 8u);
     EXPECT_EQ(doc.Lines()[0], std::string(64, 'N'));
-    EXPECT_EQ(doc.Lines()[5], "12345678901234567890 ");
+    EXPECT_EQ(doc.Lines()[5], "123456789012345678901234 ") << "a long cell widens its column, never cut";
     EXPECT_EQ(doc.Lines()[7], "AF") << "the second grid follows when it is visible";
     EXPECT_EQ(doc.OpenText(), Spaces(19) + "x");
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -17,6 +18,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -24,7 +26,9 @@
 #include <QToolButton>
 
 #include "common/Vocabulary.hpp"
+#include "common/codec/Codepage.hpp"
 #include "common/codec/Numbers.hpp"
+#include "common/io/FileGateway.hpp"
 #include "common/io/IniFile.hpp"
 #include "ui/UiTestSupport.hpp"
 #include "ui/analysis/ControlForm.hpp"
@@ -461,7 +465,7 @@ TEST_F(AnalysisWindowsTest, RmsTable_opensFromTheMeasurementWithItsLayout) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("СКЗ сигналов (") +
                                             QString::fromStdString(common::QuantityUnit(2, {})) + ")");
         EXPECT_GT(dialog.Grid()->rowCount(), 0);
-        EXPECT_FALSE(dialog.PrintButton()->isEnabled()) << "printing waits for the reports";
+        EXPECT_TRUE(dialog.PrintButton()->isEnabled()) << "the program prints through the reports";
         Shot(*window_, dialog, "rms-table-name-set");
         dialog.reject();
     });
@@ -478,6 +482,61 @@ TEST_F(AnalysisWindowsTest, RmsTable_opensFromTheMeasurementWithItsLayout) {
     EXPECT_TRUE(plain->ShowInfo(1));
     EXPECT_TRUE(*done);
     EXPECT_TRUE(ui_.messages.empty()) << "no 'not available' any more";
+}
+
+// The printed RMS table in the plain report: report.txt under BASE holds the table's rows as the dialog
+// shows them, each cell right-aligned in 20 characters, in Windows-1251 with LF CR line ends.
+TEST_F(AnalysisWindowsTest, RmsTablePrint_plainReportHoldsTheTableRows) {
+    TDBLevel* measurement = Measurement("Насосная станция №1", "Н-2 питательный");
+    ASSERT_NE(measurement, nullptr);
+    std::vector<std::vector<std::string>> cells;
+    QString caption;
+    bool previewed = false;
+    auto done = test::WhenModal<TSKZDlg>([&](TSKZDlg& dialog) {
+        cells = dialog.Table().cells;
+        caption = dialog.windowTitle();
+        const auto preview = test::WhenModal<QPrintPreviewDialog>([](QPrintPreviewDialog& p) { p.reject(); });
+        dialog.PrintButton()->click();
+        previewed = *preview;
+        dialog.reject();
+    });
+    EXPECT_TRUE(measurement->ShowInfo(1));
+    ASSERT_TRUE(*done);
+    EXPECT_TRUE(previewed) << "the plain report is shown in its preview";
+    ASSERT_GT(cells.size(), 1u);
+
+    const common::FileContent file =
+        common::ReadBoundedFile(home_.Base() / "BASE" / "report.txt", std::size_t{1} << 20);
+    ASSERT_TRUE(file.Ok());
+    const std::string& bytes = file.bytes;
+    EXPECT_EQ(bytes.find("\r\n"), std::string::npos) << "line ends are LF CR, never CR LF";
+    // The caption in Windows-1251: "СКЗ" is D1 CA C7 there.
+    EXPECT_NE(bytes.find("\xD1\xCA\xC7"), std::string::npos);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t end = bytes.find("\n\r", at);
+        ASSERT_NE(end, std::string::npos) << "every line is ended";
+        lines.push_back(common::Cp1251ToUtf8(bytes.substr(at, end - at)));
+        at = end + 2;
+    }
+    EXPECT_NE(std::find(lines.begin(), lines.end(), caption.toStdString()), lines.end());
+    // Each row: its cells padded on the left to the column's width (20 characters, or the longest cell of
+    // the column: a long row name is never cut), then the blank that ends every printed row.
+    std::vector<qsizetype> widths(cells[0].size(), 20);
+    for (const auto& row : cells) {
+        for (std::size_t c = 0; c < row.size() && c < widths.size(); ++c) {
+            widths[c] = std::max(widths[c], QString::fromStdString(row[c]).size());
+        }
+    }
+    for (const auto& row : cells) {
+        std::string expected;
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            const QString text = QString::fromStdString(row[c]);
+            expected += std::string(static_cast<std::size_t>(widths[c] - text.size()), ' ') + row[c];
+        }
+        expected += " ";
+        EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << "row: " << expected;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -11,6 +16,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "archive/files/LongNote.hpp"
+#include "archive/kinds/PathDBLevel.hpp"
 #include "common/io/IniFile.hpp"
 #include "ui/UiTestSupport.hpp"
 #include "ui/frame/MainFormAxs.hpp"
@@ -143,6 +150,75 @@ TEST(CollectPage, PrintAllLeavesMinimisedWindowsOut) {
     }
     window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+std::string CommandOutput(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+            out.append(buffer, n);
+        }
+        pclose(pipe);
+    }
+    return out;
+}
+
+// The long note kept in a measurement's file is printed under its graphs: the footer the archive gives
+// holds it line by line, and so does the page's PDF.
+TEST(ArchivePageFooterSource, MeasurementWithNote_footerAndPageHoldTheNote) {
+    test::TestHome home;
+    test::ScriptedUi ui;
+    FrameRegistry registry;
+    test::RegisterProgramFeatures(registry);
+    RegisterPrint(registry);
+    MainFormSetup setup;
+    setup.baseDir = home.Base();
+    setup.ui = &ui;
+    setup.splash = false;
+    setup.registry = &registry;
+    auto window = std::make_unique<TMainFormAxs>(std::move(setup));
+    window->resize(1100, 760);
+    window->show();
+    window->BrowserWindow()->showMinimized();
+    archive::TDBLevel* station = test::ChildNamed(window->ArchiveRoot(), "Котельная");
+    ASSERT_NE(station, nullptr);
+    archive::TDBLevel* machine = test::ChildNamed(*station, "К-1 воздушный");
+    ASSERT_NE(machine, nullptr);
+    archive::TDBLevel* measurement = test::LastChildAtLevel(*machine, archive::kLevelMeasurement);
+    auto* file = dynamic_cast<archive::TPathDBLevel*>(measurement);
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(archive::WriteMeasurementNote(file->GetPath(), "Подшипник греется\nЗаменить смазку").Ok());
+
+    archive::TDBLevel* direction = measurement->FirstChild()->FirstChild();
+    ASSERT_NE(direction, nullptr);
+    const ArchivePageFooterSource footers;
+    const std::optional<MeasurementFooter> footer = footers.FooterOf(*direction);
+    ASSERT_TRUE(footer.has_value());
+    EXPECT_EQ(footer->longNote, "Подшипник греется\nЗаменить смазку");
+
+    ASSERT_NE(window->OpenSignalWindowOn(*direction, true), nullptr);
+    QCoreApplication::processEvents();
+    const PageContent page = CollectPage(*window, false, print_bits::kDefault, footers);
+    for (const char* line : {"Подшипник греется", "Заменить смазку"}) {
+        EXPECT_NE(std::find(page.footerLines.begin(), page.footerLines.end(), line), page.footerLines.end())
+            << line;
+    }
+    const PageContent noNote =
+        CollectPage(*window, false, print_bits::kDefault & ~print_bits::kLongNote, footers);
+    EXPECT_EQ(std::find(noNote.footerLines.begin(), noNote.footerLines.end(), "Заменить смазку"),
+              noNote.footerLines.end())
+        << "the note's mark off leaves it out";
+
+    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "pdftotext is not installed (scripts/install-deps.sh installs poppler-utils)";
+    }
+    velmar::test::TempDir dir;
+    WritePageFile(dir / "page.pdf", PagePdf(page));
+    const std::string text = CommandOutput("pdftotext -layout '" + (dir / "page.pdf").string() + "' -");
+    EXPECT_NE(text.find("Подшипник греется"), std::string::npos) << text;
+    EXPECT_NE(text.find("Заменить смазку"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -162,4 +162,14 @@ std::vector<std::string> RmsReportLines(const RmsTable& table, const std::string
     return lines;
 }
 
+import::report::RmsTableDocument RmsTableDocumentOf(const RmsTable& table, const std::string& title){
+    import::report::RmsTableDocument document;
+document.measurementName = table.description;
+document.rms.caption = title;
+document.rms.rows = table.cells;
+// The table has no second grid: nothing is printed for it.
+document.second.visible = false;
+return document;
+}  // namespace velmar::ui
+
 }  // namespace velmar::ui

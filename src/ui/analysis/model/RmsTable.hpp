@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "import/report/Printouts.hpp"
+
 namespace velmar::common {
 struct ViewSettings;
 }
@@ -37,5 +39,10 @@ RmsTable BuildRmsTable(archive::TZamerDBLevel& measurement, const common::ViewSe
 // The text report of the table: the description padded or cut to 64 characters, an empty line, `title`,
 // one line per grid row with every cell padded on the left to 20 characters, an empty line.
 std::vector<std::string> RmsReportLines(const RmsTable& table, const std::string& title);
+
+// The table as the reports print it: the description as the measurement's name, `title` as the caption of
+// the one grid, every row of cells (headings included). The program and velmar-cli both print from this, so
+// the two printouts cannot drift apart.
+import::report::RmsTableDocument RmsTableDocumentOf(const RmsTable& table, const std::string& title);
 
 }  // namespace velmar::ui

@@ -7,6 +7,7 @@
 #include "ui/editors/details/ViewProgDlg.hpp"
 #include "ui/editors/details/ViewZamParamDlg.hpp"
 #include "ui/frame/FrameRegistry.hpp"
+#include "ui/print/PrintRegistration.hpp"
 
 namespace velmar::ui {
 
@@ -17,7 +18,11 @@ void RegisterDetails(FrameRegistry& registry) {
         return archive::RefreshCode::None;
     });
     const auto techParams = [](IFrame& frame, archive::TDBLevel& node, int) {
-        EditTechParams(node, frame.Ui(), frame.FrameWidget(), [&frame] { frame.OpenHelp(false); });
+        EditTechParams(
+            node, frame.Ui(), frame.FrameWidget(), [&frame] { frame.OpenHelp(false); },
+            [&frame](const import::report::TechParamsDocument& params) {
+                print::PrintTechParams(frame, params);
+            });
         return archive::RefreshCode::None;
     };
     registry.AddWindowCommand(archive::kCommandEditTechParams, techParams);

@@ -1,5 +1,7 @@
 #include "ui/editors/details/TechParamDlg.hpp"
 
+#include <exception>
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHeaderView>
@@ -131,7 +133,23 @@ QString TTechParamDlg::TableHtml() const {
     return html;
 }
 
+import::report::TechParamsDocument TTechParamDlg::ReportDocument() const {std::vector<std::string> values;
+for (int row = 0; row < grid_->rowCount(); ++row) {
+    const QTableWidgetItem* value = grid_->item(row, 1);
+    values.push_back(value != nullptr ? StdStr(value->text()) : std::string());
+}
+return TechParamsReport(model_, values);
+}  // namespace velmar::ui
+
 void TTechParamDlg::Print() {
+    if (reportPrinter_) {
+        try {
+            reportPrinter_(ReportDocument());
+        } catch (const std::exception&) {
+            // The report facility tells the user itself what went wrong; the dialog and its edits stay.
+        }
+        return;
+    }
     QPrinter printer;
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted) {
@@ -142,8 +160,8 @@ void TTechParamDlg::Print() {
     document.print(&printer);
 }
 
-void EditTechParams(archive::TDBLevel& node, common::UiPort& ui, QWidget* parent,
-                    std::function<void()> help) {
+void EditTechParams(archive::TDBLevel& node, common::UiPort& ui, QWidget* parent, std::function<void()> help,
+                    TTechParamDlg::ReportPrinter print) {
     auto* measurement = dynamic_cast<archive::TZamerDBLevel*>(&node);
     if (measurement == nullptr) {
         return;
@@ -175,6 +193,15 @@ void EditTechParams(archive::TDBLevel& node, common::UiPort& ui, QWidget* parent
         },
         ui, parent);
     dialog.SetHelpHandler(std::move(help));
+    if (print) {
+        dialog.SetReportPrinter(
+            [print = std::move(print), name = measurement->GetLevelName(archive::kLevelMeasurement)](
+                import::report::TechParamsDocument params) {
+                params.ofMeasurement = true;
+                params.measurementName = name;
+                print(params);
+            });
+    }
     dialog.exec();
 }
 

@@ -10,6 +10,7 @@
 #include <QDialog>
 
 #include "archive/files/TechParams.hpp"
+#include "import/report/Printouts.hpp"
 #include "ui/editors/details/TechParamModel.hpp"
 
 class QLineEdit;
@@ -31,6 +32,8 @@ class TTechParamDlg final : public QDialog {
   public:
     using Store = std::function<archive::TechParamResult(const std::vector<archive::TechParamEdit>& edits,
                                                          const std::optional<std::string>& comment)>;
+    // Prints the table through the reports; without one "Печать" prints the table on a printer directly.
+    using ReportPrinter = std::function<void(const import::report::TechParamsDocument& params)>;
 
     TTechParamDlg(TechParamModel model, Store store, common::UiPort& ui, QWidget* parent = nullptr);
 
@@ -38,6 +41,11 @@ class TTechParamDlg final : public QDialog {
     QLineEdit* EditComment() const noexcept { return comment_; }
     const TechParamModel& Model() const noexcept { return model_; }
     void SetHelpHandler(std::function<void()> help) { help_ = std::move(help); }
+    void SetReportPrinter(ReportPrinter printer) { reportPrinter_ = std::move(printer); }
+
+    // The table as the reports print it, values as they stand in the grid (edited or not). The
+    // measurement's name is the caller's to add.
+    import::report::TechParamsDocument ReportDocument() const;
 
     void accept() override;
     // The table as HTML, for printing.
@@ -52,9 +60,12 @@ class TTechParamDlg final : public QDialog {
     QTableWidget* grid_ = nullptr;
     QLineEdit* comment_ = nullptr;
     std::function<void()> help_;
+    ReportPrinter reportPrinter_;
 };
 
 // Commands 10 and 219 of a measurement: the passport's parameter names, the file's values, the dialog.
-void EditTechParams(archive::TDBLevel& node, common::UiPort& ui, QWidget* parent, std::function<void()> help);
+// `print` prints the parameters' report; without it the dialog prints on a printer directly.
+void EditTechParams(archive::TDBLevel& node, common::UiPort& ui, QWidget* parent, std::function<void()> help,
+                    TTechParamDlg::ReportPrinter print = {});
 
 }  // namespace velmar::ui

@@ -55,4 +55,17 @@ std::optional<std::string> TechParamModel::CommentEdit() const {
     return newComment_;
 }
 
+import::report::TechParamsDocument TechParamsReport(const TechParamModel& model,
+                                                    const std::vector<std::string>& valueTexts){
+    import::report::TechParamsDocument params;
+params.rows.push_back({"", "", ""});
+for (int row = 0; row < model.RowCount(); ++row) {
+    const auto at = static_cast<std::size_t>(row);
+    params.rows.push_back(
+        {model.Name(row), " = ",
+         common::TrimSpaces(at < valueTexts.size() ? valueTexts[at] : model.ValueText(row))});
+}
+return params;
+}  // namespace velmar::ui
+
 }  // namespace velmar::ui

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "archive/files/TechParams.hpp"
+#include "import/report/Printouts.hpp"
 
 namespace velmar::ui {
 
@@ -44,5 +45,11 @@ class TechParamModel {
     std::string comment_;
     std::string newComment_;
 };
+
+// The parameters as the reports print them: per row of the model its name, " = " and the value text as the
+// dialog's grid holds it (`valueTexts`, one per row; a missing one is the model's own text). Row 0 is the
+// header row the printout leaves out. The dialog and velmar-cli both print from this.
+import::report::TechParamsDocument TechParamsReport(const TechParamModel& model,
+                                                    const std::vector<std::string>& valueTexts);
 
 }  // namespace velmar::ui

@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QLabel>
@@ -22,6 +25,8 @@
 #include "archive/kinds/measurement/ZamerDBLevel.hpp"
 #include "archive/kinds/plant/AgregatDBLevel.hpp"
 #include "common/TextIds.hpp"
+#include "common/codec/Codepage.hpp"
+#include "import/report/PlainReport.hpp"
 #include "ui/UiTestSupport.hpp"
 #include "ui/browser/ArchiveTreeWidget.hpp"
 #include "ui/editors/details/FormEditLongNotes.hpp"
@@ -118,6 +123,48 @@ TEST(FormEditLongNotes, EditLongNote_textOutsideCp1251IsRefusedAndTheWindowStays
     EXPECT_TRUE(stayedOpen);
     EXPECT_TRUE(ui.Said(common::FormatText(common::text::kCharactersNotInCp1251, {"℃"})));
     EXPECT_EQ(velmar::test::ReadBytes(demo.measurement->GetPath()), before);
+}
+
+// "Печать" hands the report the parameters as the grid shows them, the one being edited included, under the
+// measurement's name; the plain report's bytes are laid out here by hand.
+TEST(TTechParamDlg, Print_reportHoldsTheGridValuesUnderTheMeasurementName) {
+    DemoNodes demo;
+    ASSERT_TRUE(demo.Ok());
+    test::ScriptedUi ui;
+    std::optional<import::report::TechParamsDocument> printed;
+    std::vector<std::string> names;
+    auto done = test::WhenModal<TTechParamDlg>([&](TTechParamDlg& dialog) {
+        for (int row = 0; row < dialog.ParamStringGrid()->rowCount(); ++row) {
+            names.push_back(StdStr(dialog.ParamStringGrid()->item(row, 0)->text()));
+        }
+        dialog.ParamStringGrid()->item(3, 1)->setText(QStringLiteral(" 77.5 "));
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("PrintButton")), Qt::LeftButton);
+        dialog.reject();
+    });
+    const std::string before = velmar::test::ReadBytes(demo.measurement->GetPath());
+    EditTechParams(*demo.measurement, ui, nullptr, {},
+                   [&](const import::report::TechParamsDocument& params) { printed = params; });
+    ASSERT_TRUE(*done);
+    ASSERT_TRUE(printed.has_value());
+    EXPECT_EQ(velmar::test::ReadBytes(demo.measurement->GetPath()), before) << "printing writes nothing";
+    ASSERT_EQ(names.size(), 4u);
+    EXPECT_TRUE(printed->ofMeasurement);
+    EXPECT_EQ(printed->measurementName, demo.measurement->GetLevelName(archive::kLevelMeasurement));
+    ASSERT_EQ(printed->rows.size(), 5u) << "a header row and one row per parameter";
+
+    import::report::ReportDocument report;
+    import::report::WriteTechParams(report, *printed, "Технологические параметры");
+    const auto line = [](std::string text) {
+        const std::size_t characters = QString::fromStdString(text).size();
+        text.append(characters < 64 ? 64 - characters : 0, ' ');
+        return common::Utf8ToCp1251(text) + "\n\r";
+    };
+    std::string expected = line("Технологические параметры") + line(printed->measurementName) + " \n\r";
+    for (std::size_t row = 0; row < names.size(); ++row) {
+        expected += line(names[row] + " = " + printed->rows[row + 1][2]);
+    }
+    EXPECT_EQ(printed->rows[4][2], "77.5") << "the edited text, trimmed";
+    EXPECT_EQ(import::report::PlainReportBytes(report), expected);
 }
 
 TEST(TTechParamDlg, EditTechParams_writesTheEditedValueAndRefusesANonNumber) {
