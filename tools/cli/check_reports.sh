@@ -8,22 +8,8 @@
 
 set -u
 
-if [[ $# -ne 1 ]]; then
-    echo "usage: $0 VELMAR-CLI" >&2
-    exit 2
-fi
-CLI=$(realpath "$1")
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/velmar-report-check.XXXXXX")
-trap 'rm -rf "$WORK"' EXIT
-cd "$WORK" || exit 2
-
-cli() { env -u VELMAR_HOME "$CLI" "$@"; }
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+source "$(dirname "$0")/check_common.sh"
+check_begin report "$@"
 
 cli demo-archive archive >/dev/null || { echo "FAIL: demo-archive"; exit 1; }
 named=$(ls archive/_STAN001/_CEH001/_AGR002/M*.* | sort | tail -1)   # Н-2 питательный: a name set
@@ -178,8 +164,4 @@ expect_exit 2 x6.txt report rms missing.dat --format txt --out x6.txt
 expect_exit 2 x7.odt report params nothing/M0001.001 --format odt --out x7.odt
 expect_exit 2 x8.txt report rms "$named" --format txt --out no-such-dir/x8.txt
 
-if [[ $failures -ne 0 ]]; then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "all report checks passed"
+check_end "all report checks passed"
