@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "import/TextIds.hpp"
 #include "ui/frame/FrameRegistry.hpp"
 #include "ui/kit/text/QtText.hpp"
 
@@ -73,7 +74,8 @@ TSKZDlg::TSKZDlg(IFrame& frame, RmsTable table, RmsReportPrinter printer, QWidge
 }
 
 QString TSKZDlg::Title() const {
-    return Text(text::kRmsTableCaption) + QStringLiteral(" (") + QStr(table_.unit) + QStringLiteral(")");
+    return Text(import::text::kRmsTableCaption) + QStringLiteral(" (") + QStr(table_.unit) +
+           QStringLiteral(")");
 }
 
 void TSKZDlg::Print() {

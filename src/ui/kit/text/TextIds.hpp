@@ -146,7 +146,6 @@
     X(kHertz, 1408) \
     X(kHarmonicsCaption, 1501) \
     X(kHarmonicsPhase, 1503) \
-    X(kRmsTableCaption, 1701) \
     /* the waterfall */ \
     X(kAxesCaption, 9551) \
     X(kWaterfallDataCaption, 9651) \
