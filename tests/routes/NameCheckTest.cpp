@@ -133,7 +133,7 @@ TEST(NameCheckTest, CheckMachineNames_noCollisionAsksNothing) {
 
 TEST(NameCheckTest, CheckMachineNames_cancelKeepsEarlierCorrectionsAndSavesThem) {
     velmar::test::TempDir dir;
-    std::vector<test::RecordSpec> records;
+    std::vector<test::RecordLayout> records;
     for (const char* name : {"Насос", "Насос", "Насос"}) {
         const auto chain = test::MachineChain("Ст", name, 1, true);
         records.insert(records.end(), chain.begin(), chain.end());
@@ -156,8 +156,8 @@ TEST(NameCheckTest, CheckMachineNames_cancelKeepsEarlierCorrectionsAndSavesThem)
 
 TEST(RoutePlanTest, BuildRoutePlan_andChannelsACollectorCannotTake) {
     velmar::test::TempDir dir;
-    std::vector<test::RecordSpec> records = test::MachineChain("Ст", "Агр 1", 2, true);
-    std::vector<test::RecordSpec> second = test::MachineChain("Ст", "Агр 2", 1);
+    std::vector<test::RecordLayout> records = test::MachineChain("Ст", "Агр 1", 2, true);
+    std::vector<test::RecordLayout> second = test::MachineChain("Ст", "Агр 2", 1);
     records[2].fn = 40000;  // beyond a 16-bit field
     second[2].fn = 0;       // left by an older program
     records.insert(records.end(), second.begin(), second.end());

@@ -21,15 +21,15 @@ using archive::TDBLevel;
 using archive::test::FixtureArchive;
 using archive::test::ScriptedDialogs;
 using archive::test::ScriptedUi;
-using test::RecordSpec;
+using test::RecordLayout;
 using test::RouteBytes;
 using velmar::test::WriteBytes;
 
 constexpr const char* kStation = "Насосная станция №1";
 constexpr const char* kShop = "Цех водоподготовки";
 
-RecordSpec MachineRecord(std::string s2, std::string s3, std::string s4, std::string machine) {
-    RecordSpec r;
+RecordLayout MachineRecord(std::string s2, std::string s3, std::string s4, std::string machine) {
+    RecordLayout r;
     r.level = 7;
     r.itemName = r.objectName = r.machine = std::move(machine);
     r.station2 = std::move(s2);
@@ -52,7 +52,7 @@ class RouteArchiveTest : public ::testing::Test {
         return dynamic_cast<TRouteDBLevel*>(test::Child(Station(), name));
     }
     // A route of `records` in the station's directory, the archive read afresh.
-    TRouteDBLevel& PlaceRoute(const std::vector<RecordSpec>& records, const char* file = "R3240101.001") {
+    TRouteDBLevel& PlaceRoute(const std::vector<RecordLayout>& records, const char* file = "R3240101.001") {
         WriteBytes(StationDir() / file, RouteBytes("Маршрут теста", records));
         Open();
         TRouteDBLevel* route = Route("Маршрут теста");
@@ -90,8 +90,8 @@ TEST_F(RouteArchiveTest, FindArchiveLevel_followsTheNamesOfTheRecord) {
         MachineRecord("НАСОСНАЯ СТАНЦИЯ №1", "цех водоподготовки", "", "н-1 питательный"),
         MachineRecord("Другая станция", kShop, "", "Н-1 питательный"),
         MachineRecord(kStation, kShop, "", "Нет такого"),
-        RecordSpec{.itemName = "ст", .level = 2, .station2 = kStation},
-        RecordSpec{.itemName = "корень", .level = 1, .station2 = kStation},
+        RecordLayout{.itemName = "ст", .level = 2, .station2 = kStation},
+        RecordLayout{.itemName = "корень", .level = 1, .station2 = kStation},
     });
     const auto name = [&](int index) {
         TDBLevel* level = route.FindArchiveLevel(index);

@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::MachineChain;
 using test::Record;
-using test::RecordSpec;
+using test::RecordLayout;
 using test::RouteBytes;
 using velmar::test::ReadBytes;
 using velmar::test::TempDir;
@@ -42,25 +42,25 @@ class RouteFileTest : public ::testing::Test {
 };
 
 TEST_F(RouteFileTest, EncodeRouteItem_layoutMatchesTheTable) {
-    RecordSpec spec;
-    spec.hasChildren = 1;
-    spec.hasNext = 1;
-    spec.itemName = "1В";
-    spec.objectName = "Подшипник 1";
-    spec.level = 10;
-    spec.station2 = "Насосная станция №1";
-    spec.station3 = "Цех";
-    spec.station4 = "";
-    spec.machine = "Н-1 питательный";
-    spec.channel = 3;
-    spec.kind = 2;
-    spec.quantity = 4;
-    spec.lines = 51200;
-    spec.f0 = 10.5;
-    spec.fn = 12800.25;
-    spec.averages = 8;
-    spec.tacho = 1;
-    const std::string expected = Record(spec);
+    RecordLayout layout;
+    layout.hasChildren = 1;
+    layout.hasNext = 1;
+    layout.itemName = "1В";
+    layout.objectName = "Подшипник 1";
+    layout.level = 10;
+    layout.station2 = "Насосная станция №1";
+    layout.station3 = "Цех";
+    layout.station4 = "";
+    layout.machine = "Н-1 питательный";
+    layout.channel = 3;
+    layout.kind = 2;
+    layout.quantity = 4;
+    layout.lines = 51200;
+    layout.f0 = 10.5;
+    layout.fn = 12800.25;
+    layout.averages = 8;
+    layout.tacho = 1;
+    const std::string expected = Record(layout);
 
     TRouteItem item;
     item.hasChildren = 1;
@@ -89,7 +89,7 @@ TEST_F(RouteFileTest, LoadItems_headerOnlyGivesNoItems) {
 }
 
 TEST_F(RouteFileTest, LoadItems_oldFileRaisesLevelsAboveFour) {
-    std::vector<RecordSpec> records(5);
+    std::vector<RecordLayout> records(5);
     const int oldLevels[] = {2, 3, 4, 5, 8};
     for (std::size_t i = 0; i < records.size(); ++i) {
         records[i].level = static_cast<std::uint8_t>(oldLevels[i]);
@@ -114,10 +114,10 @@ TEST_F(RouteFileTest, LoadItems_trailingFragmentIsIgnored) {
 }
 
 TEST_F(RouteFileTest, DecodeShortString_lengthBeyondTheFieldIsClamped) {
-    RecordSpec spec;
-    spec.itemName = std::string(60, 'A');
-    spec.objectName = "OBJ";
-    std::string bytes = Record(spec);
+    RecordLayout layout;
+    layout.itemName = std::string(60, 'A');
+    layout.objectName = "OBJ";
+    std::string bytes = Record(layout);
     bytes[2] = static_cast<char>(255);  // claims more than the field holds
     std::string file = test::Header("x") + bytes;
     file[6] = static_cast<char>(200);  // the header's name likewise
@@ -152,7 +152,7 @@ TEST_F(RouteFileTest, Constructor_refusesShortHeaderAndForeignSignature) {
 }
 
 TEST_F(RouteFileTest, ChannelItemIndex_passesOverMachinesBetweenChannels) {
-    std::vector<RecordSpec> records(6);
+    std::vector<RecordLayout> records(6);
     const int levels[] = {7, 10, 7, 10, 10, 2};
     for (std::size_t i = 0; i < records.size(); ++i) {
         records[i].level = static_cast<std::uint8_t>(levels[i]);
@@ -171,7 +171,7 @@ TEST_F(RouteFileTest, ChannelItemIndex_passesOverMachinesBetweenChannels) {
 }
 
 TEST_F(RouteFileTest, SaveItems_writesNewSignatureAndOnlyTheRecordsHeld) {
-    std::vector<RecordSpec> records = MachineChain("Ст", "Агр", 2);
+    std::vector<RecordLayout> records = MachineChain("Ст", "Агр", 2);
     records[1].level = 5;  // the old numbering of a machine
     records[2].level = 8;
     records[3].level = 8;

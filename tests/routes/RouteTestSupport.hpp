@@ -19,7 +19,7 @@
 namespace velmar::routes::test {
 
 // One record as the table lays it out; texts given in UTF-8 and stored as cp1251 short strings.
-struct RecordSpec {
+struct RecordLayout {
     std::uint8_t hasChildren = 0;
     std::uint8_t hasNext = 0;
     std::string itemName;
@@ -49,7 +49,7 @@ void PutLittle(std::string& bytes, std::size_t at, T value) {
     std::memcpy(bytes.data() + at, raw, sizeof(T));
 }
 
-inline std::string Record(const RecordSpec& r) {
+inline std::string Record(const RecordLayout& r) {
     std::string bytes(406, '\0');
     bytes[0] = static_cast<char>(r.hasChildren);
     bytes[1] = static_cast<char>(r.hasNext);
@@ -79,23 +79,23 @@ inline std::string Header(std::string_view name, std::string_view signature = "Q
 }
 
 // A station record, its machine and `channels` channel records below it, as the editor writes them.
-inline std::vector<RecordSpec> MachineChain(const std::string& station, const std::string& machine,
-                                            int channels, bool moreAfter = false) {
-    std::vector<RecordSpec> chain;
-    RecordSpec s;
+inline std::vector<RecordLayout> MachineChain(const std::string& station, const std::string& machine,
+                                              int channels, bool moreAfter = false) {
+    std::vector<RecordLayout> chain;
+    RecordLayout s;
     s.hasChildren = 1;
     s.hasNext = moreAfter ? 1 : 0;
     s.itemName = s.objectName = s.station2 = station;
     s.level = 2;
     chain.push_back(s);
-    RecordSpec m = s;
+    RecordLayout m = s;
     m.hasChildren = channels > 0 ? 1 : 0;
     m.hasNext = 0;
     m.itemName = m.objectName = m.machine = machine;
     m.level = 7;
     chain.push_back(m);
     for (int c = 1; c <= channels; ++c) {
-        RecordSpec ch = m;
+        RecordLayout ch = m;
         ch.hasChildren = 0;
         ch.hasNext = c < channels ? 1 : 0;
         ch.channel = c;
@@ -106,10 +106,10 @@ inline std::vector<RecordSpec> MachineChain(const std::string& station, const st
     return chain;
 }
 
-inline std::string RouteBytes(std::string_view name, const std::vector<RecordSpec>& records,
+inline std::string RouteBytes(std::string_view name, const std::vector<RecordLayout>& records,
                               std::string_view signature = "QXR11") {
     std::string bytes = Header(name, signature);
-    for (const RecordSpec& r : records) {
+    for (const RecordLayout& r : records) {
         bytes += Record(r);
     }
     return bytes;

@@ -209,8 +209,8 @@ class RouteFileModelTest : public ::testing::Test {
 };
 
 TEST_F(RouteFileModelTest, Write_untouchedRouteGivesTheSameBytes) {
-    std::vector<test::RecordSpec> records = test::MachineChain("Ст", "Агр 1", 3, true);
-    const std::vector<test::RecordSpec> second = test::MachineChain("Ст", "Агр 2", 0);
+    std::vector<test::RecordLayout> records = test::MachineChain("Ст", "Агр 1", 3, true);
+    const std::vector<test::RecordLayout> second = test::MachineChain("Ст", "Агр 2", 0);
     records.insert(records.end(), second.begin(), second.end());
     const std::string bytes = RouteBytes("Обход", records);
     const fs::path path = dir_ / "R3261213.001";
@@ -225,8 +225,8 @@ TEST_F(RouteFileModelTest, Write_untouchedRouteGivesTheSameBytes) {
 }
 
 TEST_F(RouteFileModelTest, Load_oldRouteIsWrittenInTheNewNumbering) {
-    std::vector<test::RecordSpec> records = test::MachineChain("Ст", "Агр", 2);
-    std::vector<test::RecordSpec> raised = records;
+    std::vector<test::RecordLayout> records = test::MachineChain("Ст", "Агр", 2);
+    std::vector<test::RecordLayout> raised = records;
     records[1].level = 5;
     records[2].level = records[3].level = 8;
     const fs::path path = dir_ / "R2990101.001";
@@ -239,7 +239,7 @@ TEST_F(RouteFileModelTest, Load_oldRouteIsWrittenInTheNewNumbering) {
 
 // A damaged file that claims children record after record is read no deeper than a route can be.
 TEST_F(RouteFileModelTest, Load_endlessNestingStopsAtTheDeepestRouteLevel) {
-    std::vector<test::RecordSpec> records(5000);
+    std::vector<test::RecordLayout> records(5000);
     for (auto& r : records) {
         r.hasChildren = 1;
         r.level = 2;

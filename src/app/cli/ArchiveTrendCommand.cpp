@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "analysis/trend/ChannelTrend.hpp"
+#include "app/cli/ArchiveLookup.hpp"
 #include "app/cli/Cli.hpp"
 #include "app/cli/Commands.hpp"
 #include "archive/kinds/PathDBLevel.hpp"
@@ -25,49 +26,6 @@ namespace velmar::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The archive a machine directory belongs to: the nearest directory above it that holds the passports.
-std::optional<fs::path> ArchiveOf(const fs::path& machine) {
-    for (fs::path dir = machine.parent_path(); !dir.empty(); dir = dir.parent_path()) {
-        std::error_code ec;
-        const std::optional<fs::path> psp = common::FindEntryNoCase(dir, "PSP");
-        if (psp && fs::is_directory(*psp, ec)) {
-            return dir;
-        }
-        if (dir == dir.root_path()) {
-            break;
-        }
-    }
-    return std::nullopt;
-}
-
-bool Inside(const fs::path& node, const fs::path& target) {
-    const std::string n = archive::PathKey(node);
-    const std::string t = archive::PathKey(target);
-    return t == n || (t.size() > n.size() && t.compare(0, n.size(), n) == 0 && (t[n.size()] == '/'));
-}
-
-// Walks down the stations whose directories lead to `target`.
-archive::TAgregatDBLevel* FindMachine(archive::TDBLevel& node, const fs::path& target) {
-    node.EnsureChildren();
-    for (int i = 0; i < node.ChildCount(); ++i) {
-        auto* child = dynamic_cast<archive::TPathDBLevel*>(node.ChildAt(i));
-        if (child == nullptr || child->GetLevelNumber() > archive::kLevelMachine ||
-            !Inside(child->GetPath(), target)) {
-            continue;
-        }
-        if (auto* machine = dynamic_cast<archive::TAgregatDBLevel*>(child)) {
-            if (archive::PathKey(machine->GetPath()) == archive::PathKey(target)) {
-                return machine;
-            }
-            continue;
-        }
-        if (archive::TAgregatDBLevel* found = FindMachine(*child, target)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
 
 std::optional<analysis::TrendBand> ParseBand(std::optional<std::string_view> text) {
     if (!text) {
@@ -103,7 +61,7 @@ int RunArchiveTrend(std::span<const std::string_view> args) {
     if (!fs::is_directory(machineDir, ec)) {
         throw CommandError("not a directory: " + machineDir.string());
     }
-    const std::optional<fs::path> archiveDir = ArchiveOf(machineDir);
+    const std::optional<fs::path> archiveDir = ArchiveAboveMachine(machineDir);
     if (!archiveDir) {
         throw CommandError("no archive (a directory with PSP) above " + machineDir.string());
     }
@@ -113,7 +71,7 @@ int RunArchiveTrend(std::span<const std::string_view> args) {
     session::ProgramSession session(std::move(options));
     archive::TProgDBLevel& root = session.OpenArchive();
     root.SetStatesWritten(false);
-    archive::TAgregatDBLevel* machine = FindMachine(root, machineDir);
+    archive::TAgregatDBLevel* machine = FindArchiveMachine(root, machineDir);
     if (machine == nullptr) {
         throw CommandError("not a machine of the archive " + archiveDir->string() + ": " +
                            machineDir.string());

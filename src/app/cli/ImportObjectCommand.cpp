@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/ArchiveLookup.hpp"
 #include "app/cli/Cli.hpp"
 #include "app/cli/Commands.hpp"
 #include "archive/kinds/PathDBLevel.hpp"
@@ -24,46 +25,6 @@ namespace velmar::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The archive a machine directory belongs to: the nearest directory above it that holds the passports.
-std::optional<fs::path> ArchiveAbove(const fs::path& machine) {
-    for (fs::path dir = machine.parent_path(); !dir.empty(); dir = dir.parent_path()) {
-        std::error_code ec;
-        const std::optional<fs::path> psp = common::FindEntryNoCase(dir, "PSP");
-        if (psp && fs::is_directory(*psp, ec)) {
-            return dir;
-        }
-        if (dir == dir.root_path()) {
-            break;
-        }
-    }
-    return std::nullopt;
-}
-
-archive::TAgregatDBLevel* MachineAt(archive::TDBLevel& node, const fs::path& target) {
-    node.EnsureChildren();
-    const std::string t = archive::PathKey(target);
-    for (int i = 0; i < node.ChildCount(); ++i) {
-        auto* child = dynamic_cast<archive::TPathDBLevel*>(node.ChildAt(i));
-        if (child == nullptr || child->GetLevelNumber() > archive::kLevelMachine) {
-            continue;
-        }
-        const std::string n = archive::PathKey(child->GetPath());
-        if (!(t == n || (t.size() > n.size() && t.compare(0, n.size(), n) == 0 && t[n.size()] == '/'))) {
-            continue;
-        }
-        if (auto* machine = dynamic_cast<archive::TAgregatDBLevel*>(child)) {
-            if (t == n) {
-                return machine;
-            }
-            continue;
-        }
-        if (archive::TAgregatDBLevel* found = MachineAt(*child, target)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
 
 std::vector<int> ParseChannels(std::string_view text) {
     std::vector<int> channels;
@@ -121,7 +82,7 @@ int ImportObject(const Arguments& args) {
     if (!fs::is_directory(machineDir, ec)) {
         throw CommandError("not a directory: " + machineDir.string());
     }
-    const std::optional<fs::path> archiveDir = ArchiveAbove(machineDir);
+    const std::optional<fs::path> archiveDir = ArchiveAboveMachine(machineDir);
     if (!archiveDir) {
         throw CommandError("no archive (a directory with PSP) above " + machineDir.string());
     }
@@ -132,7 +93,7 @@ int ImportObject(const Arguments& args) {
     archive::TProgDBLevel& root = session.OpenArchive();
     // Reading the archive changes nothing in it; only the new measurement updates the machine's state.
     root.SetStatesWritten(false);
-    archive::TAgregatDBLevel* machine = MachineAt(root, machineDir);
+    archive::TAgregatDBLevel* machine = FindArchiveMachine(root, machineDir);
     if (machine == nullptr) {
         throw CommandError("not a machine of the archive " + archiveDir->string() + ": " +
                            machineDir.string());

@@ -360,17 +360,17 @@ void WriteCoastdownMachine(const fs::path& root, const DemoArchiveOptions& optio
     const PassportSpec& passport = kPassports[1];
     const fs::path dir = StationPath(root, 2) / "_AGR002";
     fs::create_directory(dir);
-    const demo::CoastdownSpec spec;
+    const demo::CoastdownModel model;
     const common::CivilTime moment{options.lastYear, options.lastMonth, 3, 14, 5, 0, 0};
     // The machine's twelve channels (only the first bearing was recorded), then the mark.
     const int regular = 3 * passport.points;
     TZamerFile file = TZamerFile::BuildNewMeasurement(dir, regular + 1, moment);
     file.Hold();
-    const double step = 1.0 / spec.sampleRate;
+    const double step = 1.0 / model.sampleRate;
     for (const int channel : {1, 2, 3, regular + 1}) {
         const bool mark = channel == regular + 1;
         const std::vector<double> values =
-            mark ? demo::CoastdownTacho(spec) : demo::CoastdownVelocity(spec, channel);
+            mark ? demo::CoastdownTacho(model) : demo::CoastdownVelocity(model, channel);
         TChannelRecord r;
         common::SetRecordMoment(r, moment);
         r.kind = common::kKindSignal;
@@ -380,15 +380,15 @@ void WriteCoastdownMachine(const fs::path& root, const DemoArchiveOptions& optio
         r.count = static_cast<std::uint32_t>(values.size());
         WriteChannel(file, channel, r, values, options.channelRms);
     }
-    const auto samples = static_cast<std::uint32_t>(spec.seconds * spec.sampleRate);
+    const auto samples = static_cast<std::uint32_t>(model.seconds * model.sampleRate);
     common::MeasurementParams params;
     params.kinds = common::kKindSignal;
     params.passport = 2;
     params.volume = 100;
     params.synchronous = 1;
     params.quantities = common::kQuantityVelocity | common::kQuantityVoltage;
-    params.fMax = static_cast<std::uint32_t>(spec.sampleRate / 2.56);
-    params.dfMax = static_cast<std::uint32_t>(1000.0 * spec.sampleRate / samples);
+    params.fMax = static_cast<std::uint32_t>(model.sampleRate / 2.56);
+    params.dfMax = static_cast<std::uint32_t>(1000.0 * model.sampleRate / samples);
     params.samples = samples;
     params.marker = 4;
     params.masses = 1;
@@ -399,12 +399,12 @@ void WriteCoastdownMachine(const fs::path& root, const DemoArchiveOptions& optio
     description.state = 0;
     description.SetComment("Выбег после останова");
     file.SetDescription(description);
-    file.SetTechParam(kTechParamFirstId, spec.startRpm);
+    file.SetTechParam(kTechParamFirstId, model.startRpm);
     file.Release();
     file.Publish();
 
     // Saved a few minutes after the recording, as a user converting it would have.
-    TRazgonFile::WriteNew(dir, demo::CoastdownRecord(spec, common::EncodeDayCount(moment) + 10.0 / 1440));
+    TRazgonFile::WriteNew(dir, demo::CoastdownRecord(model, common::EncodeDayCount(moment) + 10.0 / 1440));
 
     IniFile ini(dir / "UNIT_A.INF");
     ini.WriteString("Main", "Name", "ДВ-1 дутьевой");

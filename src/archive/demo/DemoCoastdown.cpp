@@ -27,9 +27,9 @@ int Index(int direction) {
 }
 
 // Time of revolution k (the angle reaches 2πk), solving the quadratic angle of a linear slow-down.
-double RevolutionTime(const CoastdownSpec& spec, double k) {
-    const double f0 = spec.startRpm / 60;
-    const double decel = (spec.startRpm - spec.endRpm) / 60 / spec.seconds;  // Hz per second
+double RevolutionTime(const CoastdownModel& model, double k) {
+    const double f0 = model.startRpm / 60;
+    const double decel = (model.startRpm - model.endRpm) / 60 / model.seconds;  // Hz per second
     // f0·t − decel·t²/2 = k
     const double disc = f0 * f0 - 2 * decel * k;
     if (disc < 0) {
@@ -40,66 +40,66 @@ double RevolutionTime(const CoastdownSpec& spec, double k) {
 
 }  // namespace
 
-double CoastdownShaftHz(const CoastdownSpec& spec, double t) {
-    return (spec.startRpm + (spec.endRpm - spec.startRpm) * t / spec.seconds) / 60;
+double CoastdownShaftHz(const CoastdownModel& model, double t) {
+    return (model.startRpm + (model.endRpm - model.startRpm) * t / model.seconds) / 60;
 }
 
-double CoastdownAngle(const CoastdownSpec& spec, double t) {
-    const double f0 = spec.startRpm / 60;
-    const double f1 = spec.endRpm / 60;
-    return 2 * kPi * (f0 * t + (f1 - f0) * t * t / (2 * spec.seconds));
+double CoastdownAngle(const CoastdownModel& model, double t) {
+    const double f0 = model.startRpm / 60;
+    const double f1 = model.endRpm / 60;
+    return 2 * kPi * (f0 * t + (f1 - f0) * t * t / (2 * model.seconds));
 }
 
-double CoastdownAmplitude(const CoastdownSpec& spec, double hz, int direction) {
-    const double r = hz * 60 / spec.resonanceRpm;
-    const double z = spec.damping;
+double CoastdownAmplitude(const CoastdownModel& model, double hz, int direction) {
+    const double r = hz * 60 / model.resonanceRpm;
+    const double z = model.damping;
     // Unbalance force grows with the square of the speed; scaled to peakVelocity at the resonance.
     const double response = r * r / std::hypot(1 - r * r, 2 * z * r);
-    return spec.peakVelocity * 2 * z * response * kDirectionGain[Index(direction)];
+    return model.peakVelocity * 2 * z * response * kDirectionGain[Index(direction)];
 }
 
-double CoastdownLag(const CoastdownSpec& spec, double hz, int direction) {
-    const double r = hz * 60 / spec.resonanceRpm;
-    return std::atan2(2 * spec.damping * r, 1 - r * r) * 180 / kPi + kDirectionAngle[Index(direction)];
+double CoastdownLag(const CoastdownModel& model, double hz, int direction) {
+    const double r = hz * 60 / model.resonanceRpm;
+    return std::atan2(2 * model.damping * r, 1 - r * r) * 180 / kPi + kDirectionAngle[Index(direction)];
 }
 
-std::vector<double> CoastdownTacho(const CoastdownSpec& spec) {
-    const auto n = static_cast<std::size_t>(spec.seconds * spec.sampleRate);
+std::vector<double> CoastdownTacho(const CoastdownModel& model) {
+    const auto n = static_cast<std::size_t>(model.seconds * model.sampleRate);
     std::vector<double> v(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const double turns = CoastdownAngle(spec, static_cast<double>(i) / spec.sampleRate) / (2 * kPi);
+        const double turns = CoastdownAngle(model, static_cast<double>(i) / model.sampleRate) / (2 * kPi);
         v[i] = turns - std::floor(turns) < 0.06 ? 5.0 : 0.0;
     }
     return v;
 }
 
-std::vector<double> CoastdownVelocity(const CoastdownSpec& spec, int direction) {
-    const auto n = static_cast<std::size_t>(spec.seconds * spec.sampleRate);
+std::vector<double> CoastdownVelocity(const CoastdownModel& model, int direction) {
+    const auto n = static_cast<std::size_t>(model.seconds * model.sampleRate);
     std::vector<double> v(n);
     DemoRandom rng(4242 + static_cast<std::uint64_t>(direction));
     const double gain = kDirectionGain[Index(direction)];
     for (std::size_t i = 0; i < n; ++i) {
-        const double t = static_cast<double>(i) / spec.sampleRate;
-        const double hz = CoastdownShaftHz(spec, t);
-        const double angle = CoastdownAngle(spec, t);
+        const double t = static_cast<double>(i) / model.sampleRate;
+        const double hz = CoastdownShaftHz(model, t);
+        const double angle = CoastdownAngle(model, t);
         // Phases count a sine from the mark, as the program's order components read them back.
-        v[i] = CoastdownAmplitude(spec, hz, direction) *
-                   std::sin(angle - CoastdownLag(spec, hz, direction) * kPi / 180) +
+        v[i] = CoastdownAmplitude(model, hz, direction) *
+                   std::sin(angle - CoastdownLag(model, hz, direction) * kPi / 180) +
                gain * kSecondOrder * std::sin(2 * angle - kSecondLag * kPi / 180) +
                gain * kThirdOrder * std::sin(3 * angle - kThirdLag * kPi / 180) + 0.05 * rng.Gaussian();
     }
     return v;
 }
 
-RazgonRecord CoastdownRecord(const CoastdownSpec& spec, double moment) {
+RazgonRecord CoastdownRecord(const CoastdownModel& model, double moment) {
     RazgonRecord r;
     r.moment = moment;
-    const int step = std::max(1, spec.revolutionsPerStep);
+    const int step = std::max(1, model.revolutionsPerStep);
     // Revolution 0 starts at t = 0; steps run between whole revolutions while the recording lasts.
     for (int k = 0;; k += step) {
-        const double t0 = RevolutionTime(spec, k);
-        const double t1 = RevolutionTime(spec, k + step);
-        if (!std::isfinite(t1) || t1 > spec.seconds) {
+        const double t0 = RevolutionTime(model, k);
+        const double t1 = RevolutionTime(model, k + step);
+        if (!std::isfinite(t1) || t1 > model.seconds) {
             break;
         }
         r.speeds.push_back(60.0 * step / (t1 - t0));
@@ -115,9 +115,9 @@ RazgonRecord CoastdownRecord(const CoastdownSpec& spec, double moment) {
         const double gain = kDirectionGain[Index(d)];
         for (double rpm : r.speeds) {
             const double hz = rpm / 60;
-            const double a1 = CoastdownAmplitude(spec, hz, d);
+            const double a1 = CoastdownAmplitude(model, hz, d);
             c.Curve(RazgonCurve::kAmplitude1).push_back(a1);
-            c.Curve(RazgonCurve::kPhase1).push_back(std::fmod(CoastdownLag(spec, hz, d) + 360.0, 360.0));
+            c.Curve(RazgonCurve::kPhase1).push_back(std::fmod(CoastdownLag(model, hz, d) + 360.0, 360.0));
             c.Curve(RazgonCurve::kAmplitude2).push_back(gain * kSecondOrder);
             c.Curve(RazgonCurve::kPhase2).push_back(kSecondLag);
             c.Curve(RazgonCurve::kAmplitude3).push_back(gain * kThirdOrder);

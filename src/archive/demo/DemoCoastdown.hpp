@@ -12,7 +12,7 @@
 
 namespace velmar::archive::demo {
 
-struct CoastdownSpec {
+struct CoastdownModel {
     double startRpm = 990;
     double endRpm = 150;
     double seconds = 42;
@@ -24,19 +24,19 @@ struct CoastdownSpec {
 };
 
 // Shaft speed, Hz, and the angle turned (radians) at time t of the recording.
-double CoastdownShaftHz(const CoastdownSpec& spec, double t);
-double CoastdownAngle(const CoastdownSpec& spec, double t);
+double CoastdownShaftHz(const CoastdownModel& model, double t);
+double CoastdownAngle(const CoastdownModel& model, double t);
 
 // 1× amplitude (mm/s) and lag behind the mark (degrees) in direction 1 .. 3 at a shaft speed.
-double CoastdownAmplitude(const CoastdownSpec& spec, double hz, int direction);
-double CoastdownLag(const CoastdownSpec& spec, double hz, int direction);
+double CoastdownAmplitude(const CoastdownModel& model, double hz, int direction);
+double CoastdownLag(const CoastdownModel& model, double hz, int direction);
 
 // Tachometer volts, one pulse per revolution.
-std::vector<double> CoastdownTacho(const CoastdownSpec& spec);
+std::vector<double> CoastdownTacho(const CoastdownModel& model);
 // Velocity, mm/s, in direction 1 .. 3 (with a little 2×, 3× and noise).
-std::vector<double> CoastdownVelocity(const CoastdownSpec& spec, int direction);
+std::vector<double> CoastdownVelocity(const CoastdownModel& model, int direction);
 
 // The run-up record of the model: channels 1 .. 3, steps of whole revolutions between pulses.
-RazgonRecord CoastdownRecord(const CoastdownSpec& spec, double moment);
+RazgonRecord CoastdownRecord(const CoastdownModel& model, double moment);
 
 }  // namespace velmar::archive::demo
