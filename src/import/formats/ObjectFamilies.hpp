@@ -14,6 +14,13 @@
 
 #include "import/records/ImportRecord.hpp"
 
+namespace velmar::archive {
+class TAgregatDBLevel;
+}
+namespace velmar::common {
+class UiPort;
+}
+
 namespace velmar::import {
 
 // Texts the captions are made of; the defaults are the program's own texts.
@@ -43,6 +50,21 @@ int ParseObject(std::span<const std::uint8_t> bytes, int deviceType, ImportSink&
 // when it rejected it, so that the temporary directory keeps only objects that no handler took. Without a
 // sink nothing happens and the answer is 0.
 int HandleObjectFile(const std::filesystem::path& path, int deviceType, ImportSink* sink,
+                     const CaptionTexts& texts = CaptionTexts::Defaults());
+
+// Where the import of one object goes: its records to `sink`; a run-up object (which gives no records)
+// becomes a run-up file under `machine`, whose moment is `now` when the object carries none; `ui`, when
+// given, hears of a run-up that could not be written.
+struct ObjectTarget {
+    ImportSink* sink = nullptr;
+    archive::TAgregatDBLevel* machine = nullptr;
+    common::UiPort* ui = nullptr;
+    double now = 0;
+};
+
+// As above, and a run-up object written under the target's machine answers 1; without a machine a run-up
+// object is rejected (0) like any object no handler takes.
+int HandleObjectFile(const std::filesystem::path& path, int deviceType, const ObjectTarget& target,
                      const CaptionTexts& texts = CaptionTexts::Defaults());
 
 // The families, for the tests and the fuzz targets.

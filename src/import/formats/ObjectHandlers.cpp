@@ -10,6 +10,7 @@
 #include "common/io/FileGateway.hpp"
 #include "import/formats/ObjectBytes.hpp"
 #include "import/formats/ObjectFamilies.hpp"
+#include "import/formats/RunupObjects.hpp"
 #include "link/LinkTexts.hpp"
 
 namespace velmar::import {
@@ -102,14 +103,30 @@ int ParseObject(std::span<const std::uint8_t> bytes, int deviceType, ImportSink&
 
 int HandleObjectFile(const std::filesystem::path& path, int deviceType, ImportSink* sink,
                      const CaptionTexts& texts) {
-    if (sink == nullptr) {
+    ObjectTarget target;
+    target.sink = sink;
+    return HandleObjectFile(path, deviceType, target, texts);
+}
+
+int HandleObjectFile(const std::filesystem::path& path, int deviceType, const ObjectTarget& target,
+                     const CaptionTexts& texts) {
+    if (target.sink == nullptr) {
         return 0;
     }
     int answer = 0;
     const common::FileContent content = common::ReadBoundedFile(path, kMaxObjectBytes);
     if (content.Ok()) {
         const auto* data = reinterpret_cast<const std::uint8_t*>(content.bytes.data());
-        answer = ParseObject(std::span(data, content.bytes.size()), deviceType, *sink, texts);
+        const std::span<const std::uint8_t> bytes(data, content.bytes.size());
+        if (IsRunupObject(bytes, deviceType)) {
+            if (target.machine != nullptr) {
+                const RunupResult written =
+                    WriteRunupObject(bytes, deviceType, *target.machine, target.now, target.ui);
+                answer = written.outcome == RunupOutcome::kWritten ? 1 : 0;
+            }
+        } else {
+            answer = ParseObject(bytes, deviceType, *target.sink, texts);
+        }
     }
     // Only a regular file is ever removed: a directory or a device under the name is not ours.
     if (content.status == common::FileReadStatus::kRead ||
