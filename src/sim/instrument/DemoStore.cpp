@@ -107,9 +107,9 @@ std::vector<std::uint8_t> ObjectData(const link::ListEntry& e, std::size_t count
 
 }  // namespace
 
-link::Identification DemoIdentity(std::uint32_t protocolVersion) {
+link::Identification DemoIdentity(std::uint32_t protocolVersion, std::uint32_t deviceType) {
     link::Identification id;
-    id.deviceType = 70;
+    id.deviceType = deviceType;
     id.serial = 1207;
     id.programVersion = 214;
     id.protocolVersion = protocolVersion;

@@ -104,6 +104,12 @@ class InstrumentSim {
 
 // The demo store: signals and spectra in folders and a route, as a walk-around instrument would hold them.
 std::vector<SimObject> DemoStore();
-link::Identification DemoIdentity(std::uint32_t protocolVersion = 201);
+link::Identification DemoIdentity(std::uint32_t protocolVersion = 201, std::uint32_t deviceType = 70);
+
+// The pump demo: a pump's measurements (velocity spectra of 800 lines, acceleration signals of 8192
+// samples with bearing-fault impacts, a tachometer marker, a coast-down) laid out as the objects of
+// `deviceType`'s family, in a folder; empty for a device type whose objects the import does not read.
+bool HasPumpDemo(int deviceType);
+std::vector<SimObject> PumpDemoStore(int deviceType);
 
 }  // namespace velmar::sim
