@@ -48,6 +48,8 @@ int RunImportCommand(std::span<const std::string_view> args);
 // velmar-cli import object FILE --device-type T --machine MACHINE_DIR [--channels C1,C2,...] [--auto]
 struct Arguments;
 int ImportObject(const Arguments& args);
+// velmar-cli import instrument N [N ...] --machine MACHINE_DIR [--channels C1,C2,...] [--port PORT]
+int ImportInstrument(const Arguments& args);
 
 // velmar-cli report rms|params MEASUREMENT_FILE --format txt|odt|docx --out FILE
 int RunReportCommand(std::span<const std::string_view> args);

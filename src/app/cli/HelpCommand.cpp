@@ -31,7 +31,7 @@ void PrintUsage(std::FILE* out) {
         "                       writes the demo archive into DIR (new or empty)\n"
         "  link identify|list|read|delete ... [--home BASE | --port tcp:HOST[:PORT] | --port serial:DEV]\n"
         "                       the instrument: identification, its list, objects into files, deletes\n"
-        "  sim instrument [--tcp PORT | --pty]\n"
+        "  sim instrument [--tcp PORT | --pty] [--device-type T] [--demo classic|pump]\n"
         "                       a simulated instrument with demo data, until interrupted\n"
         "  runup show FILE      a run-up or coast-down record (*.VIB) as JSON\n"
         "  archive trend MACHINE_DIR --channel N [--csv]\n"
@@ -42,6 +42,8 @@ void PrintUsage(std::FILE* out) {
         "                       the import records an instrument object file gives\n"
         "  import object FILE --device-type T --machine MACHINE_DIR [--channels C1,C2,...] [--auto]\n"
         "                       an instrument object written into a machine as a new measurement\n"
+        "  import instrument N [N ...] --machine MACHINE_DIR [--channels C1,C2,...] [--port PORT]\n"
+        "                       objects read from the instrument written into a machine\n"
         "  report rms|params MEASUREMENT_FILE --format txt|odt|docx --out FILE\n"
         "                       the RMS table or the technological parameters as the program's report\n"
 #ifdef VELMAR_CLI_PLOT

@@ -1,7 +1,8 @@
 // velmar-cli import object FILE --device-type T --machine MACHINE_DIR [--channels C1,C2,...] [--auto]: the
 // records of an instrument object saved in FILE written into the machine as one new measurement file, as the
 // distribution writes it. The records go in order to channels C1, C2, ... (1, 2, ... by default), or with
-// --auto to the channels their captions name. FILE stays where it is; on any failure nothing is written.
+// --auto to the channels their captions name; a run-up object becomes a run-up file of the machine. FILE
+// stays where it is; on any failure nothing is written.
 
 #include <cstdio>
 #include <filesystem>
@@ -9,37 +10,32 @@
 #include <string>
 #include <vector>
 
-#include "app/cli/ArchiveLookup.hpp"
 #include "app/cli/Cli.hpp"
 #include "app/cli/Commands.hpp"
-#include "archive/kinds/PathDBLevel.hpp"
-#include "archive/kinds/plant/AgregatDBLevel.hpp"
-#include "archive/kinds/plant/ProgDBLevel.hpp"
+#include "app/cli/ImportInstrumentWrite.hpp"
+#include "archive/kinds/KindSupport.hpp"
 #include "common/io/FileGateway.hpp"
-#include "common/io/Paths.hpp"
-#include "import/distribution/Distribution.hpp"
 #include "import/formats/ObjectFamilies.hpp"
-#include "session/ProgramSession.hpp"
+#include "import/formats/RunupObjects.hpp"
 
 namespace velmar::cli {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<int> ParseChannels(std::string_view text) {
-    std::vector<int> channels;
-    std::size_t from = 0;
-    while (true) {
-        const std::size_t comma = text.find(',', from);
-        const std::string_view part =
-            text.substr(from, comma == std::string_view::npos ? comma : comma - from);
-        channels.push_back(static_cast<int>(ParseCount("--channels", part, 1, 65535)));
-        if (comma == std::string_view::npos) {
-            break;
-        }
-        from = comma + 1;
+int PrintWritten(const fs::path& file, const std::vector<int>& channels) {
+    JsonWriter json;
+    json.BeginObject();
+    json.Field("file", ValidUtf8(file.string()));
+    json.Key("channels");
+    json.BeginArray(true);
+    for (int c : channels) {
+        json.Number(c);
     }
-    return channels;
+    json.EndArray();
+    json.EndObject();
+    std::printf("%s\n", json.Text().c_str());
+    return kExitOk;
 }
 
 }  // namespace
@@ -59,7 +55,7 @@ int ImportObject(const Arguments& args) {
     const int deviceType = static_cast<int>(ParseCount("--device-type", *type, 0, 65535));
     std::optional<std::vector<int>> channels;
     if (const auto text = args.Get("--channels")) {
-        channels = ParseChannels(*text);
+        channels = ParseChannelList(*text);
     }
     if (!import::HasObjectHandler(deviceType)) {
         throw CommandError("no object handler for device type " + std::to_string(deviceType));
@@ -71,105 +67,27 @@ int ImportObject(const Arguments& args) {
     }
     import::ImportRecordList list;
     const auto* data = reinterpret_cast<const std::uint8_t*>(content.bytes.data());
-    if (import::ParseObject(std::span(data, content.bytes.size()), deviceType, list) != 1 ||
-        list.items.empty()) {
+    const std::span<const std::uint8_t> bytes(data, content.bytes.size());
+    if (import::IsRunupObject(bytes, deviceType)) {
+        // A run-up object gives no records: it becomes a run-up file of the machine.
+        ImportMachine target(args, *machineText);
+        const import::RunupResult runup = import::WriteRunupObject(bytes, deviceType, target.Machine(),
+                                                                   archive::kinds::NowDayCount(), nullptr);
+        if (runup.outcome != import::RunupOutcome::kWritten) {
+            throw CommandError(path.string() + (runup.outcome == import::RunupOutcome::kBadData
+                                                    ? ": damaged run-up object"
+                                                    : ": the run-up file could not be written"));
+        }
+        return PrintWritten(runup.file, {});
+    }
+    if (import::ParseObject(bytes, deviceType, list) != 1 || list.items.empty()) {
         throw CommandError(path.string() + ": not an object of device type " + std::to_string(deviceType) +
                            " (rejected by its handler)");
     }
 
-    std::error_code ec;
-    const fs::path machineDir = fs::absolute(fs::path(std::string(*machineText)), ec).lexically_normal();
-    if (!fs::is_directory(machineDir, ec)) {
-        throw CommandError("not a directory: " + machineDir.string());
-    }
-    const std::optional<fs::path> archiveDir = ArchiveAboveMachine(machineDir);
-    if (!archiveDir) {
-        throw CommandError("no archive (a directory with PSP) above " + machineDir.string());
-    }
-    session::ProgramSessionOptions options;
-    options.baseDir = fs::absolute(SettingsBase(args.Get("--home")));
-    options.archiveDirectory = *archiveDir;
-    session::ProgramSession session(std::move(options));
-    archive::TProgDBLevel& root = session.OpenArchive();
-    // Reading the archive changes nothing in it; only the new measurement updates the machine's state.
-    root.SetStatesWritten(false);
-    archive::TAgregatDBLevel* machine = FindArchiveMachine(root, machineDir);
-    if (machine == nullptr) {
-        throw CommandError("not a machine of the archive " + archiveDir->string() + ": " +
-                           machineDir.string());
-    }
-
-    import::DistributionModel model({&session.Engine(), {}});
-    for (import::CaptionedRecord& item : list.items) {
-        model.Add(std::move(item.caption), std::move(item.record));
-    }
-    model.SetMachine(machine);
-    if (args.Has("--auto")) {
-        model.Distribute();
-    } else {
-        // Channel records in their order to the channels named; tachometer records serve the shaft speed.
-        std::size_t next = 0;
-        std::size_t marker = 0;
-        std::size_t i = 0;
-        while (i < model.Sources().size()) {
-            if (model.Sources()[i].record.marker == 1) {
-                if (marker < model.MarkerRows().size()) {
-                    model.Include(i, marker++);
-                    continue;
-                }
-                ++i;
-                continue;
-            }
-            const int channel = channels ? (next < channels->size() ? (*channels)[next] : -1) : int(next) + 1;
-            if (channel < 0) {
-                throw CommandError("more channel records (" + std::to_string(next + 1) +
-                                   " or more) than --channels");
-            }
-            std::size_t row = 0;
-            while (row < model.Rows().size() && model.Rows()[row].channel != channel) {
-                ++row;
-            }
-            if (row == model.Rows().size()) {
-                throw CommandError("channel " + std::to_string(channel) +
-                                   " is not a named channel of the machine");
-            }
-            if (model.Rows()[row].assigned) {
-                throw CommandError("channel " + std::to_string(channel) + " is given twice");
-            }
-            model.Include(i, row);
-            ++next;
-        }
-    }
-    model.EstimateShaft();
-    import::TechParamInput params;
-    if (!model.TechParamNames().empty()) {
-        params.values[0] = model.ShaftFrequency() * 60.0;
-    }
-    std::vector<int> written;
-    for (const import::DistributionRow& row : model.Rows()) {
-        if (row.assigned) {
-            written.push_back(row.channel);
-        }
-    }
-    root.SetStatesWritten(true);
-    const import::WriteResult result = model.WriteMeasurement(params);
-    if (result.outcome != import::WriteOutcome::kWritten) {
-        throw CommandError(result.outcome == import::WriteOutcome::kNothingAssigned
-                               ? "no record went to a channel of the machine"
-                               : "the measurement could not be written: " + result.error);
-    }
-    JsonWriter json;
-    json.BeginObject();
-    json.Field("file", ValidUtf8(result.file.string()));
-    json.Key("channels");
-    json.BeginArray(true);
-    for (int c : written) {
-        json.Number(c);
-    }
-    json.EndArray();
-    json.EndObject();
-    std::printf("%s\n", json.Text().c_str());
-    return kExitOk;
+    ImportMachine target(args, *machineText);
+    const WrittenMeasurement written = target.Write(std::move(list), channels, args.Has("--auto"));
+    return PrintWritten(written.file, written.channels);
 }
 
 }  // namespace velmar::cli

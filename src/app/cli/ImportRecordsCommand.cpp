@@ -8,6 +8,7 @@
 
 #include "app/cli/Cli.hpp"
 #include "app/cli/Commands.hpp"
+#include "app/cli/LinkSession.hpp"
 #include "common/io/FileGateway.hpp"
 #include "import/formats/ObjectFamilies.hpp"
 
@@ -21,8 +22,12 @@ void PrintImportUsage(std::FILE* out) {
         "usage: velmar-cli import object FILE --device-type T --machine MACHINE_DIR [--channels C1,C2,...]\n"
         "                                [--auto] [--home BASE]\n"
         "  the records written into the machine as one new measurement, in order to channels C1, C2, ...\n"
-        "  (1, 2, ... by default) or, with --auto, to the channels their captions name\n",
+        "  (1, 2, ... by default) or, with --auto, to the channels their captions name\n"
+        "usage: velmar-cli import instrument N [N ...] --machine MACHINE_DIR [--channels C1,C2,...] [PORT]\n"
+        "  objects N read from the instrument, each written into the machine as one new measurement (a\n"
+        "  run-up object as a run-up file); a failure stops at that object, the ones before stay written\n",
         out);
+    std::fputs(kLinkPortUsage, out);
 }
 
 std::string DateText(const import::ImportDateTime& d) {
@@ -93,7 +98,8 @@ int Records(const Arguments& args) {
 }  // namespace
 
 int RunImportCommand(std::span<const std::string_view> argv) {
-    static constexpr std::string_view kWithValue[] = {"--device-type", "--machine", "--channels", "--home"};
+    static constexpr std::string_view kWithValue[] = {"--device-type", "--machine", "--channels",
+                                                      "--home",        "--port",    "--baud"};
     static constexpr std::string_view kFlags[] = {"--help", "--auto"};
     try {
         const Arguments args = SplitArguments(argv, kWithValue, kFlags);
@@ -103,6 +109,9 @@ int RunImportCommand(std::span<const std::string_view> argv) {
         }
         if (args.plain[0] == "object") {
             return ImportObject(args);
+        }
+        if (args.plain[0] == "instrument") {
+            return ImportInstrument(args);
         }
         if (args.plain[0] != "records") {
             throw UsageError("unknown import command: " + std::string(args.plain[0]));

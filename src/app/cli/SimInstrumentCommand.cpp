@@ -18,10 +18,17 @@ namespace {
 void PrintSimUsage(std::FILE* out) {
     std::fputs(
         "usage: velmar-cli sim instrument [--tcp PORT | --pty] [--protocol V] [--hang-up-at-block K]\n"
+        "                                 [--device-type T] [--demo classic|pump]\n"
         "  --tcp PORT          listen on 127.0.0.1:PORT (0, the default: a free port)\n"
         "  --pty               open a pty pair and listen on its slave\n"
         "  --protocol V        the protocol version x100 to announce (106..202, default 201)\n"
         "  --hang-up-at-block K  drop the connection when block K of an object is asked for\n"
+        "  --device-type T     the instrument's device type (70, the default; 10, 50, 60, 120, 20, 140, 12,\n"
+        "                      71, 11, 51, 61): its objects are laid out as that family's\n"
+        "  --demo classic|pump what its memory holds: classic (two machines, signals, spectra, a route; "
+        "device\n"
+        "                      type 70 only, its default) or pump (a pump's spectra, signals with bearing\n"
+        "                      impacts, a tachometer marker and a coast-down where the family has one)\n"
         "prints {\"listen\": \"tcp:127.0.0.1:PORT\"} or {\"listen\": \"serial:/dev/pts/N\"} first; ends on\n"
         "SIGINT or SIGTERM\n",
         out);
@@ -30,7 +37,8 @@ void PrintSimUsage(std::FILE* out) {
 }  // namespace
 
 int RunSimCommand(std::span<const std::string_view> argv) {
-    static constexpr std::string_view kWithValue[] = {"--tcp", "--protocol", "--hang-up-at-block"};
+    static constexpr std::string_view kWithValue[] = {"--tcp", "--protocol", "--hang-up-at-block",
+                                                      "--device-type", "--demo"};
     static constexpr std::string_view kFlags[] = {"--pty", "--help"};
     try {
         const Arguments args = SplitArguments(argv, kWithValue, kFlags);
@@ -44,7 +52,21 @@ int RunSimCommand(std::span<const std::string_view> argv) {
         }
         const auto protocol = static_cast<std::uint32_t>(
             ParseCount("--protocol", args.Get("--protocol").value_or("201"), 1, 9999));
-        sim::InstrumentSim sim(sim::DemoIdentity(protocol), sim::DemoStore());
+        const int deviceType =
+            static_cast<int>(ParseCount("--device-type", args.Get("--device-type").value_or("70"), 0, 65535));
+        if (!sim::HasPumpDemo(deviceType)) {
+            throw UsageError("--device-type: no simulated instrument of type " + std::to_string(deviceType));
+        }
+        // The classic memory is laid out as the Ordyn 8's only; other types hold the pump.
+        const std::string_view demo = args.Get("--demo").value_or(deviceType == 70 ? "classic" : "pump");
+        if (demo != "classic" && demo != "pump") {
+            throw UsageError("--demo: expected classic or pump, not " + std::string(demo));
+        }
+        if (demo == "classic" && deviceType != 70) {
+            throw UsageError("--demo classic: laid out for device type 70 only");
+        }
+        sim::InstrumentSim sim(sim::DemoIdentity(protocol, static_cast<std::uint32_t>(deviceType)),
+                               demo == "classic" ? sim::DemoStore() : sim::PumpDemoStore(deviceType));
         if (const auto k = args.Get("--hang-up-at-block")) {
             sim.Faults().hangUpAtObjectBlock =
                 static_cast<int>(ParseCount("--hang-up-at-block", *k, 1, 65535));
