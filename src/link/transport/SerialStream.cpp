@@ -109,7 +109,7 @@ int SerialStream::Open() {
     }
     ::cfmakeraw(&tio);
     tio.c_cflag |= CLOCAL | CREAD;
-    tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
+    tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
     switch (settings_.dataBits) {
         case 5:
             tio.c_cflag |= CS5;
@@ -128,6 +128,11 @@ int SerialStream::Open() {
         tio.c_cflag |= PARENB | PARODD;
     } else if (settings_.parity == 2) {
         tio.c_cflag |= PARENB;
+    } else if (settings_.parity == 3) {
+        // Mark and space: the parity bit is stuck at 1 or 0.
+        tio.c_cflag |= PARENB | CMSPAR | PARODD;
+    } else if (settings_.parity == 4) {
+        tio.c_cflag |= PARENB | CMSPAR;
     }
     if (settings_.stopBits != 0) {
         tio.c_cflag |= CSTOPB;
@@ -191,6 +196,12 @@ std::size_t SerialStream::OutputQueued() const {
 void SerialStream::Flush() {
     if (fd_ >= 0) {
         ::tcflush(fd_, TCIOFLUSH);
+    }
+}
+
+void SerialStream::PurgeInput() {
+    if (fd_ >= 0) {
+        ::tcflush(fd_, TCIFLUSH);
     }
 }
 
