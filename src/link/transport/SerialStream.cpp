@@ -140,7 +140,9 @@ int SerialStream::Open() {
     if (settings_.hardwareFlow) {
         tio.c_cflag |= CRTSCTS;
     }
-    tio.c_cc[VMIN] = 0;
+    // MIN 1 with a non-blocking descriptor: an empty queue reads as EAGAIN. MIN 0 would read as 0 bytes,
+    // which cannot be told from a hang-up, and every read would end at once instead of waiting.
+    tio.c_cc[VMIN] = 1;
     tio.c_cc[VTIME] = 0;
     const speed_t speed = SpeedConstant(settings_.baud);
     ::cfsetispeed(&tio, speed);

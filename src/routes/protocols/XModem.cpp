@@ -302,9 +302,18 @@ void TXModem::Send(std::span<const std::uint8_t> data, bool lastPortion) {
         const link::TimePoint end = waiter_.After(times_.endOfFile);
         bool acknowledged = false;
         do {
-            PurgeInput();
-            WriteByte(kEot);
-            acknowledged = ReadByte(end) == kAck;
+            try {
+                PurgeInput();
+                WriteByte(kEot);
+                acknowledged = ReadByte(end) == kAck;
+            } catch (const Failure&) {
+                // A receiver that has all its blocks may hang up before its answer to EOT reaches us (a
+                // program on the far end exits): the line failing now loses nothing. A stop still counts.
+                if (stopped_) {
+                    throw;
+                }
+                break;
+            }
         } while (!acknowledged && waiter_.Now() < end);
         // Every data block was acknowledged, so the transfer stands even when the EOT's answer got lost;
         // the log says so.
@@ -317,6 +326,19 @@ void TXModem::Send(std::span<const std::uint8_t> data, bool lastPortion) {
     }
 }
 
+std::size_t TXModem::ReadPart(std::span<std::uint8_t> bytes, link::TimePoint deadline) {
+    errno = 0;
+    const std::size_t n = port_.Read(bytes, deadline);
+    const int code = errno;
+    CheckStop();
+    // A stream ends a read early only when the far end is gone or the port failed. Going on would spin
+    // through the remaining time-outs without waiting (and forever on a clock that moves only in waits).
+    if (n < bytes.size() && waiter_.Now() < deadline) {
+        throw Failure{common::FormatText(text::kReceiveFailed, {code != 0 ? code : EIO})};
+    }
+    return n;
+}
+
 std::size_t TXModem::ReadBytes(std::span<std::uint8_t> bytes) {
     CheckOpen();
     std::size_t got = 0;
@@ -324,12 +346,10 @@ std::size_t TXModem::ReadBytes(std::span<std::uint8_t> bytes) {
     // The first byte may take the whole read time; after it, a gap longer than the inter-byte time ends
     // the read.
     if (!bytes.empty()) {
-        got = port_.Read(bytes.first(1), end);
-        CheckStop();
+        got = ReadPart(bytes.first(1), end);
         while (got > 0 && got < bytes.size() && waiter_.Now() < end) {
             const std::size_t n =
-                port_.Read(bytes.subspan(got), std::min(end, waiter_.After(times_.interByte)));
-            CheckStop();
+                ReadPart(bytes.subspan(got), std::min(end, waiter_.After(times_.interByte)));
             if (n == 0) {
                 break;
             }
@@ -343,8 +363,7 @@ int TXModem::ReadByte(link::TimePoint limit) {
     CheckOpen();
     std::uint8_t b = 0;
     const std::size_t n =
-        port_.Read(std::span<std::uint8_t>(&b, 1), std::min(limit, waiter_.After(times_.readTotal)));
-    CheckStop();
+        ReadPart(std::span<std::uint8_t>(&b, 1), std::min(limit, waiter_.After(times_.readTotal)));
     return n == 1 ? b : -1;
 }
 

@@ -95,6 +95,8 @@ class TXModem {
 
     // The port's operations: a read waits at most readTotal for its first byte and interByte between bytes.
     std::size_t ReadBytes(std::span<std::uint8_t> bytes);
+    // One read of the stream until `deadline`; a read that ends early is the port's failure.
+    std::size_t ReadPart(std::span<std::uint8_t> bytes, link::TimePoint deadline);
     // One byte, or -1 when none came within readTotal (or by `limit`, when that is earlier).
     int ReadByte(link::TimePoint limit);
     int ReadByte();

@@ -345,6 +345,27 @@ TEST(TXModem, Receive_aSenderRepeatingItsBlockForeverIsStopped) {
     EXPECT_EQ(rig.engine->Status(), kTooManyRetries);
 }
 
+TEST(TXModem, Receive_senderHangingUpIsAPortErrorAtOnce) {
+    Rig rig;
+    ASSERT_TRUE(rig.Open());
+    ReactiveSender sender;
+    sender.blocks = {Payload(1), Payload(2), Payload(3)};
+    rig.peer = [&](const Bytes& got) {
+        Bytes out = sender.React(got);
+        if (sender.next == 1) {
+            rig.line.HangUp();
+            out.clear();
+        }
+        return out;
+    };
+    Bytes buffer(1024);
+    std::size_t count = 0;
+    EXPECT_EQ(rig.engine->ReceiveBlocks(buffer, count), kError);
+    EXPECT_EQ(rig.engine->Status(), "Ошибка приема данных: 5");
+    EXPECT_EQ(count, 128u);
+    EXPECT_LT(rig.Elapsed(), 1000);
+}
+
 TEST(TXModem, Receive_stopRequestEndsTheTransferAndCancelsTheSender) {
     Rig rig;
     ASSERT_TRUE(rig.Open());
@@ -522,6 +543,44 @@ TEST(TXModem, Send_unacknowledgedEotStillSucceedsAndIsLogged) {
     EXPECT_LE(rig.Elapsed(), 11100);
     EXPECT_GE(rig.receiver.eots, 9);  // repeated about once a second
     EXPECT_TRUE(Contains(rig.log, "Конец файла передан, подтверждение не получено")) << Concat(rig.log);
+}
+
+TEST(TXModem, Send_receiverHangingUpAfterTheLastBlockLosesNothing) {
+    // The far end acknowledges every block and drops the line before answering EOT, as a receiving program
+    // that exits does.
+    SendRig rig;
+    ASSERT_TRUE(rig.Open());
+    auto inner = rig.peer;
+    rig.peer = [&](const Bytes& got) {
+        Bytes out = inner(got);
+        if (rig.receiver.blocks.size() == 2) {
+            rig.line.SendToHost(out);
+            rig.line.HangUp();
+            out.clear();
+        }
+        return out;
+    };
+    EXPECT_TRUE(rig.engine->SendBlocks(Data(200), true)) << rig.engine->Status();
+    EXPECT_EQ(rig.engine->State(), kReady);
+    EXPECT_LT(rig.Elapsed(), 1000);
+    EXPECT_TRUE(Contains(rig.log, "Конец файла передан, подтверждение не получено")) << Concat(rig.log);
+
+    // A line that fails while blocks are still unacknowledged is an error, with the port's message, at
+    // once rather than after the retries' time-outs.
+    SendRig cut;
+    ASSERT_TRUE(cut.Open());
+    auto cutInner = cut.peer;
+    cut.peer = [&](const Bytes& got) {
+        Bytes out = cutInner(got);
+        if (cut.receiver.blocks.size() == 1) {
+            cut.line.HangUp();
+            out.clear();
+        }
+        return out;
+    };
+    EXPECT_FALSE(cut.engine->SendBlocks(Data(200), true));
+    EXPECT_EQ(cut.engine->Status(), "Ошибка приема данных: 5");
+    EXPECT_LT(cut.Elapsed(), 1000);
 }
 
 TEST(TXModem, Send_stopRequestEndsTheTransferAndCancelsTheReceiver) {
