@@ -24,8 +24,6 @@ class InProcessLine {
     bool HostOpen() const { return hostOpen_; }
     int HostBaud() const { return baud_; }
     int HostParity() const { return parity_; }
-    // Bytes the host has written and not yet handed to the far end, without taking them.
-    std::size_t PendingFromHost() const { return fromHost_.size(); }
     // Bytes the host wrote since the last call.
     std::vector<std::uint8_t> TakeFromHost();
     void SendToHost(std::span<const std::uint8_t> bytes);
