@@ -39,6 +39,11 @@ class ByteStream {
     virtual void SetBaud(int /*bitsPerSecond*/) {}
     // The connected instrument's protocol version (x100), for ports whose packets depend on it.
     virtual void SetProtocolVersion(std::uint32_t /*version*/) {}
+    // Parity for ports that have it (0 none, 1 odd, 2 even, 3 mark, 4 space); taken at the next Open.
+    virtual void SetParity(int /*parity*/) {}
+    // Throws away pending input only. Flush may also drop output still queued, which would lose an answer
+    // just written (an acknowledgement on a slow line); ports that can tell the two apart override this.
+    virtual void PurgeInput() { Flush(); }
 };
 
 }  // namespace velmar::link

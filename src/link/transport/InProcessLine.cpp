@@ -17,6 +17,7 @@ class InProcessStream final : public ByteStream {
         line_.hostOpen_ = true;
         line_.hungUp_ = false;
         line_.baud_ = line_.pendingBaud_;
+        line_.parity_ = line_.pendingParity_;
         line_.toHost_.clear();
         line_.fromHost_.clear();
         return 1;
@@ -55,6 +56,7 @@ class InProcessStream final : public ByteStream {
     void Flush() override { line_.toHost_.clear(); }
     bool Drain(TimePoint) override { return line_.hostOpen_; }
     void SetBaud(int bitsPerSecond) override { line_.pendingBaud_ = bitsPerSecond; }
+    void SetParity(int parity) override { line_.pendingParity_ = parity; }
 
   private:
     InProcessLine& line_;

@@ -23,6 +23,7 @@ class InProcessLine {
     // ---- the far end ----
     bool HostOpen() const { return hostOpen_; }
     int HostBaud() const { return baud_; }
+    int HostParity() const { return parity_; }
     // Bytes the host wrote since the last call.
     std::vector<std::uint8_t> TakeFromHost();
     void SendToHost(std::span<const std::uint8_t> bytes);
@@ -45,6 +46,8 @@ class InProcessLine {
     bool plugged_ = true;
     int baud_ = 0;
     int pendingBaud_ = 0;
+    int parity_ = 0;
+    int pendingParity_ = 0;
     int opens_ = 0;
     int closes_ = 0;
 };

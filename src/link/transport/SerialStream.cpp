@@ -109,7 +109,7 @@ int SerialStream::Open() {
     }
     ::cfmakeraw(&tio);
     tio.c_cflag |= CLOCAL | CREAD;
-    tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
+    tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
     switch (settings_.dataBits) {
         case 5:
             tio.c_cflag |= CS5;
@@ -128,6 +128,11 @@ int SerialStream::Open() {
         tio.c_cflag |= PARENB | PARODD;
     } else if (settings_.parity == 2) {
         tio.c_cflag |= PARENB;
+    } else if (settings_.parity == 3) {
+        // Mark and space: the parity bit is stuck at 1 or 0.
+        tio.c_cflag |= PARENB | CMSPAR | PARODD;
+    } else if (settings_.parity == 4) {
+        tio.c_cflag |= PARENB | CMSPAR;
     }
     if (settings_.stopBits != 0) {
         tio.c_cflag |= CSTOPB;
@@ -135,7 +140,9 @@ int SerialStream::Open() {
     if (settings_.hardwareFlow) {
         tio.c_cflag |= CRTSCTS;
     }
-    tio.c_cc[VMIN] = 0;
+    // MIN 1 with a non-blocking descriptor: an empty queue reads as EAGAIN. MIN 0 would read as 0 bytes,
+    // which cannot be told from a hang-up, and every read would end at once instead of waiting.
+    tio.c_cc[VMIN] = 1;
     tio.c_cc[VTIME] = 0;
     const speed_t speed = SpeedConstant(settings_.baud);
     ::cfsetispeed(&tio, speed);
@@ -191,6 +198,12 @@ std::size_t SerialStream::OutputQueued() const {
 void SerialStream::Flush() {
     if (fd_ >= 0) {
         ::tcflush(fd_, TCIOFLUSH);
+    }
+}
+
+void SerialStream::PurgeInput() {
+    if (fd_ >= 0) {
+        ::tcflush(fd_, TCIFLUSH);
     }
 }
 

@@ -12,7 +12,7 @@ namespace velmar::link {
 struct SerialSettings {
     std::string device;
     int baud = 9600;
-    int parity = 0;    // 0 none, 1 odd, 2 even
+    int parity = 0;    // 0 none, 1 odd, 2 even, 3 mark, 4 space
     int stopBits = 0;  // 0 one, 1 one and a half (taken as two), 2 two
     int dataBits = 8;
     bool hardwareFlow = false;
@@ -32,6 +32,8 @@ class SerialStream final : public ByteStream {
     void Flush() override;
     bool Drain(TimePoint deadline) override;
     void SetBaud(int bitsPerSecond) override { settings_.baud = bitsPerSecond; }
+    void SetParity(int parity) override { settings_.parity = parity; }
+    void PurgeInput() override;
 
     // Bytes written but not yet sent.
     std::size_t OutputQueued() const;
