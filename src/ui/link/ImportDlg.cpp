@@ -156,6 +156,7 @@ T_ImportDlg::T_ImportDlg(ImportDlgSetup setup, QWidget* parent)
     label_->setObjectName(QStringLiteral("lblLabelCaption"));
     bar_ = new QProgressBar(this);
     bar_->setObjectName(QStringLiteral("pbBar"));
+    bar_->setTextVisible(false);
     bar_->setRange(0, 1);
     bar_->setValue(0);
     panel->addWidget(title_, 0, 0);

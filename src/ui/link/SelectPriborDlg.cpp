@@ -26,7 +26,7 @@ TSelectPriborDlg::TSelectPriborDlg(std::vector<SourceRow> rows, long storedIndex
             item->setFlags(item->flags() & ~(Qt::ItemIsSelectable | Qt::ItemIsEnabled));
         }
     }
-    list_->setMinimumSize(560, 200);
+    list_->setMinimumSize(720, 200);
     layout->addWidget(list_, 1);
     auto* buttons = new QDialogButtonBox(this);
     ok_ = buttons->addButton(Text(text::kOk), QDialogButtonBox::AcceptRole);

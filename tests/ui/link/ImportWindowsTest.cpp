@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <limits>
 #include <thread>
 
@@ -339,6 +340,63 @@ TEST_F(ImportWindowsTest, DistributionDialog_filesTwoChannelsIntoTheMachine) {
     EXPECT_EQ(Children(*machine_), childrenBefore + 1) << "the new measurement is in the tree";
 }
 
+import::ImportRecord SignalRecord(double frequency){import::ImportRecord r;
+r.kind = 2;
+r.quantity = 2;
+r.xStep = 1.0 / 2048;
+r.date = {5, 11, 2024, 14, 30, 7};
+for (int i = 0; i < 1024; ++i) {
+    r.values.push_back(std::sin(2 * M_PI * frequency * i * r.xStep));
+    r.maxAbs = std::max(r.maxAbs, std::abs(r.values.back()));
+}
+r.xEnd = (r.Count() - 1) * r.xStep;
+return r;
+}  // namespace
+
+TEST_F(ImportWindowsTest, DistributionDialog_aFailedWriteSaysSoAndKeepsTheBlocks) {
+    import::DistributionModel model({&session_->Engine(), {}});
+    model.Add("Блок A", SignalRecord(25));
+    model.Add("Блок B", SignalRecord(50));
+    TDlgImportRasklad dialog(model, {&ui_, {}});
+    dialog.SetMachine(machine_);
+    dialog.show();
+
+    // Nothing assigned: said, and no parameter dialog.
+    QTest::mouseClick(dialog.BtnWrite(), Qt::LeftButton);
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    EXPECT_EQ(ui_.messages[0].text, "Вы не выбрали ни одного блока !");
+
+    dialog.SrcList()->setCurrentRow(0);
+    dialog.DstList()->setCurrentCell(0, 0);
+    QTest::mouseClick(dialog.BtnIncludeAll(), Qt::LeftButton);
+    ASSERT_EQ(model.AssignedCount(), 2);
+    EXPECT_FALSE(dialog.BtnInclude()->isEnabled());
+    EXPECT_TRUE(dialog.BtnExcludeAll()->isEnabled());
+
+    // The machine's folder is gone for a moment: the file cannot be made.
+    const fs::path dir = machine_->InfPath().parent_path();
+    const fs::path away = dir.string() + ".away";
+    fs::rename(dir, away);
+    auto params = test::WhenModal<TTechParamDlg>([](TTechParamDlg& p) { p.accept(); });
+    QTest::mouseClick(dialog.BtnWrite(), Qt::LeftButton);
+    fs::rename(away, dir);
+    EXPECT_TRUE(*params);
+    ASSERT_EQ(ui_.messages.size(), 2u);
+    EXPECT_EQ(ui_.messages[1].text.rfind("Ошибка при записи файла замера !", 0), 0u) << ui_.messages[1].text;
+    EXPECT_EQ(model.AssignedCount(), 2) << "the blocks stay on their channels";
+    EXPECT_EQ(dialog.DstList()->item(0, 1)->text(), QStringLiteral("Блок A"));
+    EXPECT_EQ(dialog.result(), 0);
+
+    // Once the folder is back the same blocks are written.
+    params = test::WhenModal<TTechParamDlg>([](TTechParamDlg& p) { p.accept(); });
+    QTest::mouseClick(dialog.BtnWrite(), Qt::LeftButton);
+    EXPECT_TRUE(*params);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.LastWrite().outcome, import::WriteOutcome::kWritten);
+    EXPECT_TRUE(fs::exists(dialog.LastWrite().file));
+    EXPECT_EQ(model.AssignedCount(), 0);
+}
+
 TEST_F(ImportWindowsTest, SourceChoice_offersTheMachineSourcesAndStartsOnlyBuiltOnes) {
     TSelectPriborDlg dialog(SourcesFor(machine_->GetFlags()), 2, nullptr);
     dialog.show();
@@ -360,5 +418,5 @@ TEST_F(ImportWindowsTest, SourceChoice_offersTheMachineSourcesAndStartsOnlyBuilt
     EXPECT_NE(registry.FindWindowCommand(archive::kCommandImport), nullptr);
 }
 
-}  // namespace
+}  // namespace velmar::ui
 }  // namespace velmar::ui
