@@ -191,6 +191,45 @@ TEST_F(ImportWindowsTest, SearchListReadOneThenAFolder_marksWhatWasRead) {
     EXPECT_TRUE(ui_.messages.empty()) << "saving asks nothing";
 }
 
+TEST_F(ImportWindowsTest, SearchFailures_sayWhyAndLeaveNoList) {
+    struct Case {
+        std::uint32_t protocol;
+        bool silent;  // the instrument never answers
+        std::string message;
+    };
+    const link::LinkTexts texts;
+    const std::vector<Case> cases = {
+        {105, false,
+         "Версия протокола обмена 1.05 не поддерживается данной программы. Пожалуйста обновите версию "
+         "прошивки "
+         "прибора или вернитесь к старой версии программы"},
+        {203, false,
+         "Версия протокола обмена 2.03 не поддерживается данной программы.\n\rПожалуйста обновите программу"},
+        {201, true, texts.Get("MainForm", "LinkErrorComPort")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.protocol);
+        link::VirtualClock clock;
+        link::InProcessLine line;
+        sim::InstrumentSim sim(sim::DemoIdentity(c.protocol), sim::DemoStore());
+        if (!c.silent) {
+            sim::AttachToLine(sim, line, clock);
+        }
+        ImportDlgSetup setup = DialogSetup();
+        setup.clock = &clock;
+        setup.streams = [&line](const link::LinkParams&, link::Waiter& w) { return line.MakeHostStream(w); };
+        ui_.messages.clear();
+        T_ImportDlg dialog(std::move(setup));
+        dialog.show();
+        Search(dialog);
+        ASSERT_EQ(ui_.messages.size(), 1u);
+        EXPECT_EQ(ui_.messages[0].text, c.message);
+        EXPECT_EQ(dialog.TreeView()->topLevelItemCount(), 0);
+        EXPECT_FALSE(dialog.BtnLoad()->isEnabled());
+        EXPECT_TRUE(dialog.BtnTest()->isEnabled());
+    }
+}
+
 TEST_F(ImportWindowsTest, StopInTheMiddleOfAFolder_keepsEarlierReadsAndDropsThePartialFile) {
     sim_.Faults().readPayload = 256;
     // The worker holds still in the middle of the second object until the test has pressed Stop.
