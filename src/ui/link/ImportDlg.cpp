@@ -68,6 +68,9 @@ bool DeviceShowsEeprom(std::uint32_t t) {
 T_ImportDlg::T_ImportDlg(ImportDlgSetup setup, QWidget* parent)
     : QDialog(parent), setup_(std::move(setup)), texts_(link::LinkTexts::Load(setup_.iniFile.parent_path())) {
     setObjectName(QStringLiteral("T_ImportDlg"));
+    if (!setup_.logDir.empty()) {
+        log_ = link::LinkLog::OpenIn(setup_.logDir);
+    }
     log_.Write("LinkParams.Import:=nil 1");
     link::LinkParams params = link::ReadLinkIni(setup_.iniFile, setup_.baseDir);
     workDir_ = SafeWorkDir(params.workDir, setup_.baseDir);

@@ -38,6 +38,7 @@ namespace velmar::ui {
 struct ImportDlgSetup {
     std::filesystem::path iniFile;  // LINK.INI
     std::filesystem::path baseDir;  // the program's base folder
+    std::filesystem::path logDir;   // where the link log of this window goes; empty: kept in memory
     common::UiPort* ui = nullptr;
     link::LinkClock* clock = nullptr;  // null: the steady clock
     link::StreamFactory streams;       // empty: the system's ports

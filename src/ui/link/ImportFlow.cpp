@@ -63,6 +63,7 @@ int ImportFromInstrument(archive::TAgregatDBLevel& machine, const ImportContext&
     ImportDlgSetup setup;
     setup.iniFile = ini;
     setup.baseDir = context.baseDir;
+    setup.logDir = context.baseDir / "log";
     setup.ui = context.ui;
     setup.clock = context.clock;
     setup.streams = context.streams;

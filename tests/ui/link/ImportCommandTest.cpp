@@ -62,6 +62,9 @@ TEST(ImportCommand, MachineCommandOpensTheSourceChoiceThenTheImportWindow) {
     EXPECT_EQ(common::IniFile(home.MainIni()).ReadInteger("Import", "Source", -1), 3);
     const common::IniFile link(home.IniDir() / "LINK.INI");
     EXPECT_EQ(link.ReadString(link::DeviceName(link::LinkTexts(), 70), "Types", ""), "$09$00$0C");
+    // The window's link log went to a dated file in the log folder of the base directory.
+    ASSERT_TRUE(std::filesystem::is_directory(home.Base() / "log"));
+    EXPECT_FALSE(std::filesystem::is_empty(home.Base() / "log"));
 
     window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -168,6 +168,7 @@ TEST_F(ImportWindowsTest, SearchListReadOneThenAFolder_marksWhatWasRead) {
     EXPECT_TRUE(pump->child(1)->text(0).startsWith(QStringLiteral("(+) Замер")));
     EXPECT_TRUE(pump->child(0)->text(0).startsWith(QStringLiteral("(-) ")));
     EXPECT_EQ(delivered_.items.size(), 1u);
+    Shot(dialog, "T_ImportDlg_one_read");
     EXPECT_TRUE(dialog.BtnSave()->isVisible());
     EXPECT_TRUE(dialog.BtnSave()->isEnabled());
 
