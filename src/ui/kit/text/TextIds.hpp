@@ -402,7 +402,6 @@
     X(kReadCountCaption, 30012) \
     X(kReadSelected, 30013) \
     X(kReadFromCurrent, 30014) \
-    X(kImportFailed, 30015) \
     X(kRaskladColumnChannel, 30016) \
     X(kRaskladColumnBlock, 30017) \
     X(kImportTreeCaption, 30018) \

@@ -246,7 +246,6 @@ inline constexpr std::array kOwnTexts = {
     OwnText{text::kReadCountCaption, "Выбор параметров чтения"},
     OwnText{text::kReadSelected, "Считать выбранный замер"},
     OwnText{text::kReadFromCurrent, "Считать начиная с текущего. замеров"},
-    OwnText{text::kImportFailed, "Не удалось выполнить импорт: %s"},
     OwnText{text::kRaskladColumnChannel, "Канал"},
     OwnText{text::kRaskladColumnBlock, "Блок"},
     OwnText{text::kImportTreeCaption, "Список замеров"},
