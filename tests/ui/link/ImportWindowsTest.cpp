@@ -231,6 +231,27 @@ TEST_F(ImportWindowsTest, SearchFailures_sayWhyAndLeaveNoList) {
     }
 }
 
+TEST_F(ImportWindowsTest, EmptyInstrument_leavesTheRootAndSaysThereIsNothingToRead) {
+    link::VirtualClock clock;
+    link::InProcessLine line;
+    sim::InstrumentSim empty(sim::DemoIdentity(201), {});
+    sim::AttachToLine(empty, line, clock);
+    ImportDlgSetup setup = DialogSetup();
+    setup.clock = &clock;
+    setup.streams = [&line](const link::LinkParams&, link::Waiter& w) { return line.MakeHostStream(w); };
+    T_ImportDlg dialog(std::move(setup));
+    dialog.show();
+    Search(dialog);
+    ASSERT_TRUE(ui_.messages.empty());
+    ASSERT_EQ(dialog.TreeView()->topLevelItemCount(), 1);
+    EXPECT_EQ(dialog.TreeView()->topLevelItem(0)->childCount(), 0);
+    EXPECT_TRUE(dialog.BtnLoad()->isEnabled());
+    QTest::mouseClick(dialog.BtnLoad(), Qt::LeftButton);
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    EXPECT_EQ(ui_.messages[0].text, "Нет данных для считывания");
+    EXPECT_FALSE(dialog.Busy());
+}
+
 TEST_F(ImportWindowsTest, StopInTheMiddleOfAFolder_keepsEarlierReadsAndDropsThePartialFile) {
     sim_.Faults().readPayload = 256;
     // The worker holds still in the middle of the second object until the test has pressed Stop.
