@@ -1,6 +1,7 @@
 #pragma once
 // The link's windows as the frame offers them: the link settings dialog behind the frame's "link settings"
-// action, and the same dialog for the link library's own settings call.
+// action, and the same dialog for the link library's own settings call; the import from an instrument
+// behind the machine's import command.
 
 #include <filesystem>
 

@@ -184,7 +184,14 @@
     X(kPrintMarkGrid, 5903) \
     X(kPrintMarkCursor, 5904) \
     X(kPrintMarkNames, 5905) \
-    X(kPrintMarkCurve, 5906)
+    X(kPrintMarkCurve, 5906) \
+    /* the import: distribution dialog, technological parameters on import */ \
+    X(kRaskladCaption, 8401) \
+    X(kRaskladSources, 8402) \
+    X(kRaskladPoints, 8403) \
+    X(kRaskladWrite, 8404) \
+    X(kRaskladCancel, 8405) \
+    X(kImportTechParamsCaption, 1001)
 
 #define VELMAR_UI_OWN_TEXT_IDS(X) \
     X(kMakerName, 2821) \
@@ -379,7 +386,27 @@
     X(kVolumeMarks, 28108) \
     X(kSpeedMarks, 28109) \
     X(kPdfWritten, 28110) \
-    X(kCannotWritePdf, 28111)
+    X(kCannotWritePdf, 28111) \
+    /* the import: source choice, instrument window, read count, distribution */ \
+    X(kSourceBrenta, 30000) \
+    X(kSourceOrdyn2Files, 30001) \
+    X(kSourceHandEntry, 30002) \
+    X(kSourceTrelon, 30003) \
+    X(kSourceQuarn3, 30004) \
+    X(kSourcePexar, 30005) \
+    X(kSourceOstrel2, 30006) \
+    X(kSourceTavikFiles, 30007) \
+    X(kSourceNotBuilt, 30008) \
+    X(kImportNotSaved, 30010) \
+    X(kNoHandlerForDevice, 30011) \
+    X(kReadCountCaption, 30012) \
+    X(kReadSelected, 30013) \
+    X(kReadFromCurrent, 30014) \
+    X(kRaskladColumnChannel, 30016) \
+    X(kRaskladColumnBlock, 30017) \
+    X(kImportTreeCaption, 30018) \
+    X(kImportDeviceBox, 30019) \
+    X(kListReadTime, 30020)
 // clang-format on
 
 namespace velmar::ui::text {

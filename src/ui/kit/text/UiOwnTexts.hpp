@@ -226,6 +226,31 @@ inline constexpr std::array kOwnTexts = {
     OwnText{text::kSpeedMarks, "/10|/4|/2|x1|x2|x4|x10"},
     OwnText{text::kPdfWritten, "Графики сохранены в %s"},
     OwnText{text::kCannotWritePdf, "Не удалось записать %s: %s"},
+    // the import
+    OwnText{text::kSourceBrenta, "Brenta/Lumo (Trelon)"},
+    OwnText{text::kSourceOrdyn2Files, "Ordyn-2/Tavik (Trelon)"},
+    OwnText{text::kSourceHandEntry, "Ручной ввод гармоник"},
+    OwnText{text::kSourceTrelon,
+            "Ordyn-2М,Ordyn-8,Veskon,Tavik USB,Dolmis-2,Kodra-1,Kodra-4,Sadro-2,Wendal-Вибро (Trelon)"},
+    OwnText{text::kSourceQuarn3, "Quarn3 (Demlo)"},
+    OwnText{text::kSourcePexar, "Pexar"},
+    OwnText{text::kSourceOstrel2, "Ostrel-2"},
+    OwnText{text::kSourceTavikFiles, "Tavik (Drevik)"},
+    OwnText{text::kSourceNotBuilt, "%s — в этой версии программы недоступно"},
+    OwnText{text::kImportNotSaved,
+            "Замеры, cчитанные с прибора, не были сохранены в базе данных программы !\nЖелаете сохранить "
+            "замеры ?"},
+    OwnText{text::kNoHandlerForDevice,
+            "Данные этого прибора программа пока не преобразует в замеры. Считанные объекты сохранены в "
+            "папке %s"},
+    OwnText{text::kReadCountCaption, "Выбор параметров чтения"},
+    OwnText{text::kReadSelected, "Считать выбранный замер"},
+    OwnText{text::kReadFromCurrent, "Считать начиная с текущего. замеров"},
+    OwnText{text::kRaskladColumnChannel, "Канал"},
+    OwnText{text::kRaskladColumnBlock, "Блок"},
+    OwnText{text::kImportTreeCaption, "Список замеров"},
+    OwnText{text::kImportDeviceBox, "Параметры прибора"},
+    OwnText{text::kListReadTime, "Время считывания списка - "},
 };
 
 static_assert(std::is_sorted(kOwnTexts.begin(), kOwnTexts.end(),

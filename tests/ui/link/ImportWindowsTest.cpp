@@ -1,0 +1,483 @@
+// The import windows driven as a user would, against the simulated instrument on the in-process line: the
+// search, the list, reads of one object and of a folder, a stop in the middle of a folder, and the
+// distribution of two read channels into a machine of a copy of the demo archive.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "archive/files/ZamerFile.hpp"
+#include "archive/kinds/plant/AgregatDBLevel.hpp"
+#include "archive/node/Commands.hpp"
+#include "import/formats/ObjectFamilies.hpp"
+#include "link/LinkVocabulary.hpp"
+#include "link/transport/InProcessLine.hpp"
+#include "sim/instrument/InstrumentSim.hpp"
+#include "sim/instrument/SimDrivers.hpp"
+#include "ui/UiTestSupport.hpp"
+#include "ui/editors/details/TechParamDlg.hpp"
+#include "ui/link/DlgImportRasklad.hpp"
+#include "ui/link/ImportDlg.hpp"
+#include "ui/link/ImportFlow.hpp"
+#include "ui/link/LinkRegistration.hpp"
+#include "ui/link/SelectNodeDlg.hpp"
+#include "ui/link/SelectPriborDlg.hpp"
+#include "ui/link/model/ImportPreparation.hpp"
+
+namespace velmar::ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+void Shot(QWidget& w, const char* name) {
+    QDir().mkpath(QStringLiteral("/tmp/shots-importui"));
+    w.grab().save(QStringLiteral("/tmp/shots-importui/%1.png").arg(QString::fromLatin1(name)));
+}
+
+std::vector<fs::path> MeasurementFiles(const fs::path& dir) {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (e.is_regular_file() && (name[0] == 'M' || name[0] == 'm')) {
+            out.push_back(e.path());
+        }
+    }
+    return out;
+}
+
+std::vector<fs::path> FilesUnder(const fs::path& dir) {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(dir, ec); it != fs::recursive_directory_iterator();
+         ++it) {
+        if (it->is_regular_file()) {
+            out.push_back(it->path());
+        }
+    }
+    return out;
+}
+
+int Children(archive::TDBLevel& node) {
+    int n = 0;
+    for (archive::TDBLevel* c = node.FirstChild(); c != nullptr; c = node.NextChild(1)) {
+        ++n;
+    }
+    return n;
+}
+
+class ImportWindowsTest : public ::testing::Test {
+  protected:
+    ImportWindowsTest() : sim_(sim::DemoIdentity(201), sim::DemoStore()) {}
+
+    void SetUp() override {
+        sim::AttachToLine(sim_, line_, clock_);
+        session_ = session::ProgramSession::Open(home_.Base(), home_.Archive(), &ui_);
+        machine_ = dynamic_cast<archive::TAgregatDBLevel*>(
+            test::ChildNamed(*test::ChildNamed(*test::ChildNamed(session_->Root(), "Насосная станция №1"),
+                                               "Цех водоподготовки"),
+                             "Н-1 питательный"));
+        ASSERT_NE(machine_, nullptr);
+        ASSERT_TRUE(
+            WriteImportTypes(ImportLinkIni(home_.Base()), link::LinkTexts(), ImportTypesTable(false, false)));
+    }
+
+    link::StreamFactory Streams() {
+        return [this](const link::LinkParams&, link::Waiter& w) { return line_.MakeHostStream(w); };
+    }
+
+    ImportDlgSetup DialogSetup() {
+        ImportDlgSetup s;
+        s.iniFile = ImportLinkIni(home_.Base());
+        s.baseDir = home_.Base();
+        s.ui = &ui_;
+        s.clock = &clock_;
+        s.streams = Streams();
+        s.handlerDevices = ImportHandlerDevices(false);
+        s.handler = [](const fs::path& file, int device, import::ImportSink& sink) {
+            return import::HandleObjectFile(file, device, &sink);
+        };
+        s.deliver = [this](import::ImportRecordList records) {
+            for (auto& item : records.items) {
+                delivered_.items.push_back(std::move(item));
+            }
+        };
+        return s;
+    }
+
+    static void Search(T_ImportDlg& dialog) {
+        QTest::mouseClick(dialog.BtnTest(), Qt::LeftButton);
+        ASSERT_TRUE(test::SpinUntil([&] { return !dialog.Busy(); }));
+    }
+
+    static void Load(T_ImportDlg& dialog) {
+        QTest::mouseClick(dialog.BtnLoad(), Qt::LeftButton);
+        ASSERT_TRUE(test::SpinUntil([&] { return !dialog.Busy(); }));
+    }
+
+    test::TestHome home_;
+    test::ScriptedUi ui_;
+    std::unique_ptr<session::ProgramSession> session_;
+    archive::TAgregatDBLevel* machine_ = nullptr;
+    link::VirtualClock clock_;
+    link::InProcessLine line_;
+    sim::InstrumentSim sim_;
+    import::ImportRecordList delivered_;
+};
+
+TEST_F(ImportWindowsTest, SearchListReadOneThenAFolder_marksWhatWasRead) {
+    T_ImportDlg dialog(DialogSetup());
+    dialog.show();
+    EXPECT_FALSE(dialog.BtnLoad()->isEnabled());
+    EXPECT_TRUE(dialog.BtnStop()->isHidden() || !dialog.BtnStop()->isEnabled());
+    Search(dialog);
+    ASSERT_TRUE(ui_.messages.empty()) << ui_.messages.front().text;
+
+    QTreeWidget* tree = dialog.TreeView();
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem* root = tree->topLevelItem(0);
+    EXPECT_EQ(root->text(0).toStdString(), link::DeviceName(link::LinkTexts(), 70));
+    ASSERT_EQ(root->childCount(), 2);
+    QTreeWidgetItem* pump = root->child(0);
+    EXPECT_EQ(pump->text(0), QStringLiteral("Насос Н-1"));
+    ASSERT_EQ(pump->childCount(), 2) << "the spectra are not accepted for this device";
+    EXPECT_TRUE(pump->child(0)->text(0).startsWith(QStringLiteral("(-) Замер №00")));
+    EXPECT_TRUE(dialog.BtnLoad()->isEnabled()) << "the root is selected";
+
+    // One object: "read the selected one" in the count dialog.
+    tree->setCurrentItem(pump->child(1));
+    auto counted = test::WhenModal<TSelectNodeDlg>([](TSelectNodeDlg& d) {
+        EXPECT_EQ(d.CountEdit()->maximum(), 1) << "the last object of its folder";
+        d.ReadSelected()->setChecked(true);
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("BtnOK")), Qt::LeftButton);
+    });
+    Load(dialog);
+    EXPECT_TRUE(*counted);
+    EXPECT_TRUE(pump->child(1)->text(0).startsWith(QStringLiteral("(+) Замер")));
+    EXPECT_TRUE(pump->child(0)->text(0).startsWith(QStringLiteral("(-) ")));
+    EXPECT_EQ(delivered_.items.size(), 1u);
+    Shot(dialog, "T_ImportDlg_one_read");
+    EXPECT_TRUE(dialog.BtnSave()->isVisible());
+    EXPECT_TRUE(dialog.BtnSave()->isEnabled());
+
+    // The whole instrument: one of three was read; "No" reads only the other two.
+    tree->setCurrentItem(root);
+    ui_.answers = {common::kResultNo};
+    Load(dialog);
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    EXPECT_EQ(ui_.messages[0].text, "Данные (1 из 3) были уже считаны ! Считать эти данные снова ?");
+    EXPECT_EQ(ui_.messages[0].buttons, common::kButtonYes | common::kButtonNo | common::kButtonCancel);
+    EXPECT_EQ(delivered_.items.size(), 3u);
+    for (QTreeWidgetItem* item : {pump->child(0), pump->child(1), root->child(1)->child(0)}) {
+        EXPECT_TRUE(item->text(0).startsWith(QStringLiteral("(+) "))) << item->text(0).toStdString();
+    }
+    EXPECT_TRUE(FilesUnder(dialog.WorkDir()).empty()) << "the handler took every file";
+    Shot(dialog, "T_ImportDlg");
+
+    ui_.messages.clear();
+    QTest::mouseClick(dialog.BtnSave(), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), 1);
+    EXPECT_TRUE(ui_.messages.empty()) << "saving asks nothing";
+}
+
+TEST_F(ImportWindowsTest, SearchFailures_sayWhyAndLeaveNoList) {
+    struct Case {
+        std::uint32_t protocol;
+        bool silent;  // the instrument never answers
+        std::string message;
+    };
+    const link::LinkTexts texts;
+    const std::vector<Case> cases = {
+        {105, false,
+         "Версия протокола обмена 1.05 не поддерживается данной программы. Пожалуйста обновите версию "
+         "прошивки "
+         "прибора или вернитесь к старой версии программы"},
+        {203, false,
+         "Версия протокола обмена 2.03 не поддерживается данной программы.\n\rПожалуйста обновите программу"},
+        {201, true, texts.Get("MainForm", "LinkErrorComPort")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.protocol);
+        link::VirtualClock clock;
+        link::InProcessLine line;
+        sim::InstrumentSim sim(sim::DemoIdentity(c.protocol), sim::DemoStore());
+        if (!c.silent) {
+            sim::AttachToLine(sim, line, clock);
+        }
+        ImportDlgSetup setup = DialogSetup();
+        setup.clock = &clock;
+        setup.streams = [&line](const link::LinkParams&, link::Waiter& w) { return line.MakeHostStream(w); };
+        ui_.messages.clear();
+        T_ImportDlg dialog(std::move(setup));
+        dialog.show();
+        Search(dialog);
+        ASSERT_EQ(ui_.messages.size(), 1u);
+        EXPECT_EQ(ui_.messages[0].text, c.message);
+        EXPECT_EQ(dialog.TreeView()->topLevelItemCount(), 0);
+        EXPECT_FALSE(dialog.BtnLoad()->isEnabled());
+        EXPECT_TRUE(dialog.BtnTest()->isEnabled());
+    }
+}
+
+TEST_F(ImportWindowsTest, EmptyInstrument_leavesTheRootAndSaysThereIsNothingToRead) {
+    link::VirtualClock clock;
+    link::InProcessLine line;
+    sim::InstrumentSim empty(sim::DemoIdentity(201), {});
+    sim::AttachToLine(empty, line, clock);
+    ImportDlgSetup setup = DialogSetup();
+    setup.clock = &clock;
+    setup.streams = [&line](const link::LinkParams&, link::Waiter& w) { return line.MakeHostStream(w); };
+    T_ImportDlg dialog(std::move(setup));
+    dialog.show();
+    Search(dialog);
+    ASSERT_TRUE(ui_.messages.empty());
+    ASSERT_EQ(dialog.TreeView()->topLevelItemCount(), 1);
+    EXPECT_EQ(dialog.TreeView()->topLevelItem(0)->childCount(), 0);
+    EXPECT_TRUE(dialog.BtnLoad()->isEnabled());
+    QTest::mouseClick(dialog.BtnLoad(), Qt::LeftButton);
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    EXPECT_EQ(ui_.messages[0].text, "Нет данных для считывания");
+    EXPECT_FALSE(dialog.Busy());
+}
+
+TEST_F(ImportWindowsTest, StopInTheMiddleOfAFolder_keepsEarlierReadsAndDropsThePartialFile) {
+    sim_.Faults().readPayload = 256;
+    // The worker holds still in the middle of the second object until the test has pressed Stop.
+    std::atomic<bool> reached{false};
+    std::atomic<bool> released{false};
+    int answersAtSecond = -1;
+    clock_.AddTicker([&] {
+        // An object read starts with command 2 for block 0; its blocks follow with their numbers.
+        const auto reads =
+            std::count_if(sim_.Commands().begin(), sim_.Commands().end(),
+                          [](const link::CommandFrame& c) { return c.command == 2 && c.words[3] == 0; });
+        if (reads >= 2 && answersAtSecond < 0) {
+            answersAtSecond = sim_.Answers();
+        }
+        if (answersAtSecond >= 0 && !reached && sim_.Answers() >= answersAtSecond + 3) {
+            reached = true;
+            for (int i = 0; i < 10000 && !released; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+    });
+    T_ImportDlg dialog(DialogSetup());
+    dialog.show();
+    Search(dialog);
+    QTreeWidget* tree = dialog.TreeView();
+    QTreeWidgetItem* root = tree->topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    QTreeWidgetItem* pump = root->child(0);
+    tree->setCurrentItem(pump);
+    QTest::mouseClick(dialog.BtnLoad(), Qt::LeftButton);
+    ASSERT_TRUE(test::SpinUntil([&] { return reached.load(); }));
+    EXPECT_TRUE(dialog.Busy());
+    EXPECT_TRUE(dialog.BtnStop()->isEnabled());
+    EXPECT_FALSE(dialog.BtnTest()->isEnabled());
+    EXPECT_FALSE(dialog.BtnExit()->isEnabled());
+    // A file is being written under a hidden name while the transfer runs.
+    EXPECT_FALSE(FilesUnder(dialog.WorkDir()).empty());
+    QTest::mouseClick(dialog.BtnStop(), Qt::LeftButton);
+    released = true;
+    ASSERT_TRUE(test::SpinUntil([&] { return !dialog.Busy(); }));
+
+    EXPECT_TRUE(pump->child(0)->text(0).startsWith(QStringLiteral("(+) ")));
+    EXPECT_TRUE(pump->child(1)->text(0).startsWith(QStringLiteral("(-) ")));
+    EXPECT_EQ(delivered_.items.size(), 1u) << "the records of the first object stay";
+    EXPECT_TRUE(FilesUnder(dialog.WorkDir()).empty()) << "the partial file of the second object is gone";
+    ASSERT_FALSE(ui_.messages.empty());
+    EXPECT_EQ(ui_.messages.back().text, link::ResultText(link::LinkTexts(), -74));
+    EXPECT_TRUE(dialog.BtnTest()->isEnabled());
+}
+
+TEST_F(ImportWindowsTest, ClosingDuringARead_stopsTheTransferCleanly) {
+    sim_.Faults().readPayload = 128;
+    std::atomic<int> base{std::numeric_limits<int>::max()};
+    std::atomic<bool> reached{false};
+    clock_.AddTicker([&] {
+        if (sim_.Answers() - 5 > base) {
+            reached = true;
+        }
+    });
+    ui_.defaultAnswer = common::kResultYes;
+    auto dialog = std::make_unique<T_ImportDlg>(DialogSetup());
+    dialog->show();
+    Search(*dialog);
+    base = sim_.Answers();  // the worker is done: the instrument is ours to look at
+    dialog->TreeView()->setCurrentItem(dialog->TreeView()->topLevelItem(0));
+    QTest::mouseClick(dialog->BtnLoad(), Qt::LeftButton);
+    ASSERT_TRUE(test::SpinUntil([&] { return reached.load(); }));
+    dialog->close();  // "Закончить работу со связью ?" → Yes
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(dialog->Busy());
+    EXPECT_TRUE(ui_.Said(link::LinkTexts().Get("MainForm", "DialogClose")));
+    const fs::path work = dialog->WorkDir();
+    dialog.reset();
+    for (const fs::path& f : FilesUnder(work)) {
+        EXPECT_NE(f.filename().string().front(), '.') << "no hidden partial file stays: " << f;
+    }
+}
+
+TEST_F(ImportWindowsTest, DistributionDialog_filesTwoChannelsIntoTheMachine) {
+    const fs::path dir = machine_->InfPath().parent_path();
+    const auto before = MeasurementFiles(dir);
+    const int childrenBefore = Children(*machine_);
+    std::vector<int> channels;
+    std::shared_ptr<bool> distributed;
+    ImportContext context;
+    context.baseDir = home_.Base();
+    context.ui = &ui_;
+    context.engine = &session_->Engine();
+    context.clock = &clock_;
+    context.streams = Streams();
+    auto imported = test::WhenModal<T_ImportDlg>([&](T_ImportDlg& d) {
+        QTest::mouseClick(d.BtnTest(), Qt::LeftButton);
+        ASSERT_TRUE(test::SpinUntil([&] { return !d.Busy(); }));
+        d.TreeView()->setCurrentItem(d.TreeView()->topLevelItem(0)->child(0));
+        QTest::mouseClick(d.BtnLoad(), Qt::LeftButton);
+        ASSERT_TRUE(test::SpinUntil([&] { return !d.Busy(); }));
+        distributed = test::WhenModal<TDlgImportRasklad>([&](TDlgImportRasklad& r) {
+            EXPECT_TRUE(r.windowTitle().endsWith(QStringLiteral(" [Н-1 питательный]")));
+            ASSERT_EQ(r.SrcList()->count(), 2);
+            ASSERT_GE(r.DstList()->rowCount(), 2);
+            r.SrcList()->setCurrentRow(0);
+            r.DstList()->setCurrentCell(0, 0);
+            QTest::mouseClick(r.BtnInclude(), Qt::LeftButton);
+            EXPECT_EQ(r.DstList()->currentRow(), 1) << "the next channel is selected";
+            r.SrcList()->setCurrentRow(0);
+            QTest::mouseClick(r.BtnInclude(), Qt::LeftButton);
+            EXPECT_EQ(r.SrcList()->count(), 0);
+            EXPECT_FALSE(r.DstList()->item(0, 1)->text().isEmpty());
+            EXPECT_FALSE(r.DstList()->item(1, 1)->text().isEmpty());
+            channels = {r.Model().Rows()[0].channel, r.Model().Rows()[1].channel};
+            Shot(r, "TDlgImportRasklad");
+            auto params = test::WhenModal<TTechParamDlg>([](TTechParamDlg& p) { p.accept(); });
+            QTest::mouseClick(r.BtnWrite(), Qt::LeftButton);
+            EXPECT_TRUE(*params);
+        });
+        QTest::mouseClick(d.BtnSave(), Qt::LeftButton);
+    });
+    EXPECT_EQ(ImportFromInstrument(*machine_, context, false), 1);
+    EXPECT_TRUE(*imported);
+    ASSERT_TRUE(distributed && *distributed);
+
+    const auto after = MeasurementFiles(dir);
+    ASSERT_EQ(after.size(), before.size() + 1) << "one new measurement file";
+    fs::path written;
+    for (const fs::path& f : after) {
+        if (std::find(before.begin(), before.end(), f) == before.end()) {
+            written = f;
+        }
+    }
+    ASSERT_EQ(channels.size(), 2u);
+    archive::TZamerFile file = archive::TZamerFile::OpenFile(written);
+    file.OpenRead();
+    int inUse = 0;
+    for (int k = 1; k <= file.ChannelCount(); ++k) {
+        const archive::TChannelRecord ch = file.GetChannel(k);
+        if (!ch.IsInUse()) {
+            continue;
+        }
+        ++inUse;
+        EXPECT_TRUE(k == channels[0] || k == channels[1]) << k;
+        EXPECT_EQ(ch.kind, 2) << "signals";
+        EXPECT_EQ(ch.quantity, 2u) << "velocity";
+        EXPECT_EQ(ch.count, 2048u);
+        EXPECT_EQ(ch.year, 2026);
+    }
+    EXPECT_EQ(inUse, 2);
+    EXPECT_EQ(Children(*machine_), childrenBefore + 1) << "the new measurement is in the tree";
+}
+
+import::ImportRecord SignalRecord(double frequency){import::ImportRecord r;
+r.kind = 2;
+r.quantity = 2;
+r.xStep = 1.0 / 2048;
+r.date = {5, 11, 2024, 14, 30, 7};
+for (int i = 0; i < 1024; ++i) {
+    r.values.push_back(std::sin(2 * M_PI * frequency * i * r.xStep));
+    r.maxAbs = std::max(r.maxAbs, std::abs(r.values.back()));
+}
+r.xEnd = (r.Count() - 1) * r.xStep;
+return r;
+}  // namespace
+
+TEST_F(ImportWindowsTest, DistributionDialog_aFailedWriteSaysSoAndKeepsTheBlocks) {
+    import::DistributionModel model({&session_->Engine(), {}});
+    model.Add("Блок A", SignalRecord(25));
+    model.Add("Блок B", SignalRecord(50));
+    TDlgImportRasklad dialog(model, {&ui_, {}});
+    dialog.SetMachine(machine_);
+    dialog.show();
+
+    // Nothing assigned: said, and no parameter dialog.
+    QTest::mouseClick(dialog.BtnWrite(), Qt::LeftButton);
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    EXPECT_EQ(ui_.messages[0].text, "Вы не выбрали ни одного блока !");
+
+    dialog.SrcList()->setCurrentRow(0);
+    dialog.DstList()->setCurrentCell(0, 0);
+    QTest::mouseClick(dialog.BtnIncludeAll(), Qt::LeftButton);
+    ASSERT_EQ(model.AssignedCount(), 2);
+    EXPECT_FALSE(dialog.BtnInclude()->isEnabled());
+    EXPECT_TRUE(dialog.BtnExcludeAll()->isEnabled());
+
+    // The machine's folder is gone for a moment: the file cannot be made.
+    const fs::path dir = machine_->InfPath().parent_path();
+    const fs::path away = dir.string() + ".away";
+    fs::rename(dir, away);
+    auto params = test::WhenModal<TTechParamDlg>([](TTechParamDlg& p) { p.accept(); });
+    QTest::mouseClick(dialog.BtnWrite(), Qt::LeftButton);
+    fs::rename(away, dir);
+    EXPECT_TRUE(*params);
+    ASSERT_EQ(ui_.messages.size(), 2u);
+    EXPECT_EQ(ui_.messages[1].text.rfind("Ошибка при записи файла замера !", 0), 0u) << ui_.messages[1].text;
+    EXPECT_EQ(model.AssignedCount(), 2) << "the blocks stay on their channels";
+    EXPECT_EQ(dialog.DstList()->item(0, 1)->text(), QStringLiteral("Блок A"));
+    EXPECT_EQ(dialog.result(), 0);
+
+    // Once the folder is back the same blocks are written.
+    params = test::WhenModal<TTechParamDlg>([](TTechParamDlg& p) { p.accept(); });
+    QTest::mouseClick(dialog.BtnWrite(), Qt::LeftButton);
+    EXPECT_TRUE(*params);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.LastWrite().outcome, import::WriteOutcome::kWritten);
+    EXPECT_TRUE(fs::exists(dialog.LastWrite().file));
+    EXPECT_EQ(model.AssignedCount(), 0);
+}
+
+TEST_F(ImportWindowsTest, SourceChoice_offersTheMachineSourcesAndStartsOnlyBuiltOnes) {
+    TSelectPriborDlg dialog(SourcesFor(machine_->GetFlags()), 2, nullptr);
+    dialog.show();
+    QListWidget* list = dialog.SourceListBox();
+    ASSERT_EQ(list->count(), 7);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Источник информации по сигналам"));
+    EXPECT_EQ(list->currentRow(), 3) << "the stored row cannot start, the first that can is chosen";
+    EXPECT_TRUE(dialog.OkButton()->isEnabled());
+    EXPECT_EQ(dialog.Chosen()->code, 14);
+    EXPECT_FALSE(list->item(0)->flags() & Qt::ItemIsEnabled);
+    EXPECT_TRUE(list->item(0)->text().contains(QStringLiteral("недоступно")));
+    list->setCurrentRow(4);
+    EXPECT_EQ(dialog.Chosen()->code, 15);
+    list->setCurrentRow(3);
+    Shot(dialog, "TSelectPriborDlg");
+
+    FrameRegistry registry;
+    RegisterLink(registry);
+    EXPECT_NE(registry.FindWindowCommand(archive::kCommandImport), nullptr);
+}
+
+}  // namespace velmar::ui
+}  // namespace velmar::ui
