@@ -60,8 +60,9 @@ std::string ReasonText(NotFiledReason reason);
 
 struct FiledMachine {
     std::string machine;
-    std::filesystem::path file;
-    int channels = 0;
+    std::filesystem::path file;  // the measurement file written (downloads)
+    int channels = 0;            // channels filed (downloads) or points sent (uploads)
+    int deviceRoute = 0;         // the collector's route number, where it has one
 };
 
 struct NotFiledMachine {
@@ -72,7 +73,8 @@ struct NotFiledMachine {
 
 struct RunSummary {
     RunOutcome outcome = RunOutcome::kDone;
-    std::string error;  // why a failed run failed
+    std::string error;              // why a failed run failed
+    bool connectionFailed = false;  // the collector did not answer at the start (nothing was exchanged)
 
     std::vector<FiledMachine> written;
     std::vector<NotFiledMachine> notFiled;

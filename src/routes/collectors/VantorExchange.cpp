@@ -10,6 +10,7 @@
 #include "common/Vocabulary.hpp"
 #include "common/codec/Codepage.hpp"
 #include "import/distribution/Distribution.hpp"
+#include "link/transport/SerialStream.hpp"
 #include "routes/collectors/CollectorTextIds.hpp"
 
 namespace velmar::routes::collectors {
@@ -135,10 +136,23 @@ VantorLink::VantorLink(link::ByteStream& stream, link::Waiter& waiter, VantorTim
 
 std::optional<std::uint8_t> VantorLink::ReadByte(long ms) {
     std::uint8_t b = 0;
-    if (stream_.Read(std::span<std::uint8_t>(&b, 1), waiter_.After(ms)) == 1) {
+    if (ReadFull(std::span<std::uint8_t>(&b, 1), waiter_.After(ms)) == 1) {
         return b;
     }
     return std::nullopt;
+}
+
+std::size_t VantorLink::ReadFull(std::span<std::uint8_t> bytes, link::TimePoint deadline) {
+    // A serial port set to return at once (no minimum count) gives nothing back without waiting; the wait
+    // until the deadline is ours, in steps of the link's clock.
+    std::size_t got = 0;
+    while (true) {
+        got += stream_.Read(bytes.subspan(got), deadline);
+        if (got == bytes.size() || waiter_.StopRequested() || waiter_.Now() >= deadline) {
+            return got;
+        }
+        waiter_.Step();
+    }
 }
 
 bool VantorLink::WriteByte(std::uint8_t byte) {
@@ -171,7 +185,7 @@ int VantorLink::SendBlock() {
         const link::TimePoint deadline = waiter_.After(timing_.requestReadMs);
         while (!mode && waiter_.Now() < deadline) {
             std::uint8_t b = 0;
-            if (stream_.Read(std::span<std::uint8_t>(&b, 1), deadline) != 1) {
+            if (ReadFull(std::span<std::uint8_t>(&b, 1), deadline) != 1) {
                 break;
             }
             if (b == xm::kCrcRequest) {
@@ -279,7 +293,7 @@ int VantorLink::ReceiveReply(const MoreBlocks& more) {
             continue;
         }
         std::array<std::uint8_t, xm::kCrcPacketSize - 1> body{};
-        const std::size_t got = stream_.Read(body, waiter_.After(timing_.packetRestMs));
+        const std::size_t got = ReadFull(body, waiter_.After(timing_.packetRestMs));
         const std::optional<xm::ParsedPacket> packet =
             got == body.size() ? xm::ParsePacketBody(body, xm::CheckMode::Crc16) : std::nullopt;
         if (!packet) {
@@ -632,6 +646,21 @@ std::optional<std::vector<import::CaptionedRecord>> ConvertVantorPoint(std::span
 
 // ---- the exchanges -------------------------------------------------------------------------------------
 
+std::unique_ptr<link::ByteStream> OpenVantorSerial(const std::string& device, int baud,
+                                                   link::Waiter& waiter) {
+    for (int parity : {1, 0}) {
+        link::SerialSettings settings;
+        settings.device = device;
+        settings.baud = baud;
+        settings.parity = parity;
+        auto stream = std::make_unique<link::SerialStream>(settings, waiter);
+        if (stream->Open() == 1) {
+            return stream;
+        }
+    }
+    return nullptr;
+}
+
 int VantorConnect(VantorLink& link) {
     link.ClearBlock();
     return link.Command(vantor::kTest);
@@ -647,6 +676,7 @@ RunSummary VantorUpload(VantorLink& link, const CollectorRoute& route, const Van
     };
     int result = VantorConnect(link);
     if (result != kVantorOk) {
+        summary.connectionFailed = result != kVantorStopped;
         return failed(result);
     }
     VantorRouteList list;
@@ -729,7 +759,7 @@ RunSummary VantorUpload(VantorLink& link, const CollectorRoute& route, const Van
         } else {
             ++summary.machinesDone;
             summary.written.push_back(
-                {machine.machine.itemName, {}, static_cast<int>(machine.channels.size())});
+                {machine.machine.itemName, {}, static_cast<int>(machine.channels.size()), number});
         }
         progress.Percent(Percent(m, machines));
     }
@@ -863,6 +893,7 @@ RunSummary VantorDownload(VantorLink& link, const CollectorRoute& route, Downloa
     if (result != kVantorOk) {
         summary.outcome = result == kVantorStopped ? RunOutcome::kStopped : RunOutcome::kFailed;
         summary.error = VantorResultText(result);
+        summary.connectionFailed = result != kVantorStopped;
         for (const CollectorMachine& machine : route.machines) {
             summary.notFiled.push_back(
                 {machine.machine.itemName,

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -110,6 +111,8 @@ class VantorLink {
     int ReceiveReply(const MoreBlocks& more);
     // One byte, or none when `ms` passed or a stop came.
     std::optional<std::uint8_t> ReadByte(long ms);
+    // Reads until `bytes` are full, the deadline passes or a stop comes; the count read.
+    std::size_t ReadFull(std::span<std::uint8_t> bytes, link::TimePoint deadline);
     bool WriteByte(std::uint8_t byte);
 
     link::ByteStream& stream_;
@@ -197,6 +200,11 @@ std::optional<std::vector<import::CaptionedRecord>> ConvertVantorPoint(std::span
 struct VantorSettings {
     float sensitivity = 2.82f;
 };
+
+// Opens the collector's serial port: 8 data bits, odd parity, one stop bit at `baud`. A line that cannot
+// carry parity (a pty, as the simulator and some adapters offer) is opened without it. Nothing when the port
+// cannot be opened.
+std::unique_ptr<link::ByteStream> OpenVantorSerial(const std::string& device, int baud, link::Waiter& waiter);
 
 // Connection test (command 0).
 int VantorConnect(VantorLink& link);
