@@ -18,7 +18,8 @@ constexpr int kFirstProgramId = 16;
 constexpr int kLastProgramId = 21015;
 // Ids the program added to its table beyond the original ones, each family of windows in a range of its own.
 constexpr int kFirstAddedId = 22000;
-constexpr int kLastAddedId = 29999;
+// The later families (the collector exchanges and their windows from 31500 on) reach into the 30000s.
+constexpr int kLastAddedId = 39999;
 constexpr std::size_t kMaxTextChars = 255;
 
 struct TsvLine {
