@@ -268,7 +268,7 @@ int Run(std::string_view verb, const Arguments& args) {
 int RunCollectorCommand(std::span<const std::string_view> argv) {
     try {
         const Arguments args = SplitArguments(argv, kWithValue, kFlags);
-        if (args.Has("--help")) {
+        if (args.Has("--help") || (!args.plain.empty() && args.plain[0] == "help")) {
             PrintCollectorUsage(stdout);
             return kExitOk;
         }
