@@ -75,6 +75,7 @@ struct RunSummary {
     RunOutcome outcome = RunOutcome::kDone;
     std::string error;              // why a failed run failed
     bool connectionFailed = false;  // the collector did not answer at the start (nothing was exchanged)
+    int errorCode = 0;              // the exchange's (negative) result code of a failed run
 
     std::vector<FiledMachine> written;
     std::vector<NotFiledMachine> notFiled;

@@ -28,10 +28,22 @@
     X(kReasonWriteFailed, 31525) \
     X(kReasonStopped, 31526) \
     X(kPortTyped, 31530) \
-    X(kCloseWhileRunning, 31531)
+    X(kCloseWhileRunning, 31531) \
+    /* a failed exchange: 31540 minus the exchange's result code */ \
+    X(kErrorNoRequest, 31541) \
+    X(kErrorSendFailed, 31542) \
+    X(kErrorCancelled, 31543) \
+    X(kErrorNoReply, 31544) \
+    X(kErrorStopped, 31545) \
+    X(kErrorDevice, 31546) \
+    X(kErrorPort, 31547) \
+    X(kErrorBadData, 31548) \
+    X(kErrorNumbersUsedUp, 31549)
 // clang-format on
 
 namespace velmar::routes::collectors::text {
+
+inline constexpr int kErrorBase = 31540;
 
 VELMAR_COLLECTOR_TEXT_IDS(VELMAR_ID_CONSTANT)
 

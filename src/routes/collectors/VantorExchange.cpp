@@ -109,6 +109,8 @@ std::string VantorResultText(int code) {
             return "the port refused to send";
         case kVantorBadData:
             return "the collector sent a measurement that does not fit its header";
+        case kVantorNumbersUsedUp:
+            return "the collector's route numbers are used up";
         default:
             return "error " + std::to_string(code);
     }
@@ -672,6 +674,7 @@ RunSummary VantorUpload(VantorLink& link, const CollectorRoute& route, const Van
     auto failed = [&](int code) {
         summary.outcome = code == kVantorStopped ? RunOutcome::kStopped : RunOutcome::kFailed;
         summary.error = VantorResultText(code);
+        summary.errorCode = code;
         return summary;
     };
     int result = VantorConnect(link);
@@ -687,9 +690,7 @@ RunSummary VantorUpload(VantorLink& link, const CollectorRoute& route, const Van
     const std::size_t machines = route.machines.size();
     // Numbers are 16-bit on the device: numbering past the top would wrap onto existing routes.
     if (static_cast<std::size_t>(list.largestNumber) + machines > 65535) {
-        summary.outcome = RunOutcome::kFailed;
-        summary.error = "the collector's route numbers are used up";
-        return summary;
+        return failed(kVantorNumbersUsedUp);
     }
     int base = list.largestNumber;
     for (std::size_t m = 1; m <= machines; ++m) {
@@ -894,6 +895,7 @@ RunSummary VantorDownload(VantorLink& link, const CollectorRoute& route, Downloa
         summary.outcome = result == kVantorStopped ? RunOutcome::kStopped : RunOutcome::kFailed;
         summary.error = VantorResultText(result);
         summary.connectionFailed = result != kVantorStopped;
+        summary.errorCode = result;
         for (const CollectorMachine& machine : route.machines) {
             summary.notFiled.push_back(
                 {machine.machine.itemName,

@@ -60,9 +60,10 @@ inline constexpr int kVantorSendFailed = -2;  // the command packet was not take
 inline constexpr int kVantorCancelled = -3;   // the device cancelled (CAN CAN)
 inline constexpr int kVantorNoReply = -4;     // no good reply came
 inline constexpr int kVantorStopped = -5;
-inline constexpr int kVantorDeviceError = -6;  // the reply code says the command failed
-inline constexpr int kVantorPortError = -7;    // the port refused bytes
-inline constexpr int kVantorBadData = -8;      // a reply that cannot be what it claims
+inline constexpr int kVantorDeviceError = -6;    // the reply code says the command failed
+inline constexpr int kVantorPortError = -7;      // the port refused bytes
+inline constexpr int kVantorBadData = -8;        // a reply that cannot be what it claims
+inline constexpr int kVantorNumbersUsedUp = -9;  // the collector's route numbers would pass 65535
 
 // English text of a result code (command line and logs).
 std::string VantorResultText(int code);

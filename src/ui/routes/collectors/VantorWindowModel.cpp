@@ -134,7 +134,11 @@ std::vector<std::string> VantorSummaryLines(const routes::collectors::RunSummary
     using routes::collectors::RunOutcome;
     std::vector<std::string> lines;
     if (summary.outcome == RunOutcome::kFailed) {
-        lines.push_back(common::FormatText(ids::kSummaryFailed, {summary.error}));
+        // The exchange's own words for its failure; the English detail only for a code it has no text for.
+        const int id = ids::kErrorBase - summary.errorCode;
+        const bool known = summary.errorCode < 0 && id <= ids::kErrorNumbersUsedUp;
+        lines.push_back(
+            common::FormatText(ids::kSummaryFailed, {known ? common::LoadText(id) : summary.error}));
     } else if (summary.outcome == RunOutcome::kStopped) {
         lines.push_back(common::LoadText(ids::kSummaryStopped));
     } else if (!summary.Complete() || !summary.notFiled.empty() || !summary.warnings.empty()) {

@@ -15,6 +15,7 @@
 #include "common/io/IniFile.hpp"
 #include "routes/DemoRoute.hpp"
 #include "routes/RouteDBLevel.hpp"
+#include "routes/collectors/VantorExchange.hpp"
 #include "sim/collectors/VantorSim.hpp"
 #include "ui/UiTestSupport.hpp"
 #include "ui/routes/collectors/FormVantorExchange.hpp"
@@ -210,6 +211,42 @@ TEST(VantorWindowModelTest, Settings_outOfRangeFallBackToDefaults) {
     EXPECT_EQ(s.speedIndex, 1);
     EXPECT_FALSE(s.sensitivity);
     EXPECT_EQ(ReadVantorSettings({}).comPort, 2);
+}
+
+}  // namespace
+}  // namespace velmar::ui
+
+namespace velmar::ui {
+namespace {
+
+TEST(VantorWindowModelTest, Summary_saysWhatWasNotDoneInTheProgramsWords) {
+    using routes::collectors::NotFiledReason;
+    using routes::collectors::RunOutcome;
+    using routes::collectors::RunSummary;
+    RunSummary complete;
+    complete.written.push_back({"Насос 1", "/a/Z0001.001", 2, 0});
+    EXPECT_TRUE(VantorSummaryLines(complete, false).empty());  // nothing to tell: the window closes with OK
+
+    RunSummary failed;
+    failed.outcome = RunOutcome::kFailed;
+    failed.errorCode = routes::collectors::kVantorNoReply;
+    failed.error = "no good reply from the collector";
+    failed.notFiled.push_back({"Насос 1", NotFiledReason::kReadFailed, {}});
+    const std::vector<std::string> lines = VantorSummaryLines(failed, false);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Ошибка обмена с прибором: нет правильного ответа прибора");
+    EXPECT_EQ(lines[1], "Не записано: агрегат \"Насос 1\" — замеры не удалось считать");
+    EXPECT_EQ(lines[2], "Прибор не стирает замеры: всё, что не записано, можно считать ещё раз.");
+
+    RunSummary partial = complete;
+    partial.notFiled.push_back({"Насос 2", NotFiledReason::kNoDeviceRoute, {}});
+    partial.warnings.push_back("route 9, the newest, was read");
+    const std::vector<std::string> told = VantorSummaryLines(partial, false);
+    ASSERT_EQ(told.size(), 5u);
+    EXPECT_EQ(told[0], "Обмен с прибором завершён.");
+    EXPECT_EQ(told[1], "Записано: агрегат \"Насос 1\", файл Z0001.001, каналов 2");
+    EXPECT_EQ(told[2], "Не записано: агрегат \"Насос 2\" — в приборе нет маршрута с таким именем");
+    EXPECT_EQ(told[3], "Внимание: route 9, the newest, was read");
 }
 
 }  // namespace
