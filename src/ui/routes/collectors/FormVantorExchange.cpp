@@ -15,6 +15,7 @@
 #include "common/StringTable.hpp"
 #include "common/UiPort.hpp"
 #include "routes/RouteDBLevel.hpp"
+#include "routes/RoutePlan.hpp"
 #include "routes/collectors/CollectorTextIds.hpp"
 #include "routes/collectors/VantorExchange.hpp"
 #include "ui/kit/text/QtText.hpp"
@@ -191,6 +192,22 @@ void TFormVantorExchange::SetRunning(bool running) {
 void TFormVantorExchange::ButtonStartClick() {
     if (running_) {
         return;
+    }
+    if (upload_) {
+        // Channels the collector cannot be given are said before anything is sent; the user may send the
+        // rest.
+        const std::vector<std::string> problems =
+            routes::UnsendableChannels(route_, routes::BuildRoutePlan(route_), routes::Collector::kVantor);
+        if (!problems.empty()) {
+            std::string text;
+            for (const std::string& problem : problems) {
+                text += (text.empty() ? "" : "\n") + problem;
+            }
+            if (ui_.MessageDialog(text, common::DialogType::Warning,
+                                  common::kButtonOk | common::kButtonCancel) != common::kResultOk) {
+                return;
+            }
+        }
     }
     // Store the settings (a settings file that cannot be written must not stop the exchange).
     VantorWindowSettings settings;

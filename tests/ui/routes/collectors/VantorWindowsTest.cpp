@@ -183,6 +183,21 @@ TEST_F(VantorWindowsTest, Failures_areToldWithTheirTexts) {
     EXPECT_TRUE(upload.isVisible());
 }
 
+TEST_F(VantorWindowsTest, UnsendableChannel_isToldBeforeAnythingIsSent) {
+    sim::VantorPtyServer server(sim::DemoVantorSim());
+    ASSERT_TRUE(route_->LoadItems());
+    const int channel = route_->ChannelItemIndex(route_->MachineItemIndex(1), 1);
+    route_->Items(channel)->fn = 40000;  // beyond the collector's 16-bit field
+    ui_.answers = {common::kResultCancel};
+    TFormVantorUpload upload(*route_, home_.MainIni(), {}, ui_);
+    upload.show();
+    upload.findChild<QPushButton*>(QStringLiteral("ButtonStart"))->click();
+    EXPECT_FALSE(upload.Running());
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    EXPECT_NE(ui_.messages[0].text.find("40000"), std::string::npos) << ui_.messages[0].text;
+    server.WithSim([](sim::VantorSim& sim) { EXPECT_TRUE(sim.Commands().empty()); });
+}
+
 TEST(VantorWindowModelTest, Ports_listTheNumberedOnesThenUsbAdapters) {
     velmar::test::TempDir dev;
     for (const char* name : {"ttyUSB1", "ttyUSB0", "ttyACM0", "ttyS0", "null"}) {
