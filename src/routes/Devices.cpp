@@ -13,7 +13,7 @@ namespace {
 // 20 and upper-cases, and the -40 model reads cp866; Tessit shows 8 characters in cp866; Keltra cuts at 14;
 // the link-based Trelon and Dorvin exchanges at 15.
 constexpr std::array kCollectors = {
-    CollectorInfo{Collector::kVantor, text::kDeviceVantor, 16, false, true, true, false},
+    CollectorInfo{Collector::kVantor, text::kDeviceVantor, 16, false, true, true, true},
     CollectorInfo{Collector::kPelcor40, text::kDevicePelcor40, 20, true, true, false, false},
     CollectorInfo{Collector::kTessit, text::kDeviceTessit, 8, false, true, false, false},
     CollectorInfo{Collector::kKeltra, text::kDeviceKeltra, 14, false, false, false, false},

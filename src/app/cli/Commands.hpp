@@ -54,4 +54,9 @@ int ImportInstrument(const Arguments& args);
 // velmar-cli report rms|params MEASUREMENT_FILE --format txt|odt|docx --out FILE
 int RunReportCommand(std::span<const std::string_view> args);
 
+// velmar-cli collector upload|download ROUTE_FILE --device vantor --port serial:DEVICE ...
+int RunCollectorCommand(std::span<const std::string_view> args);
+// velmar-cli sim collector --device vantor [--pty] (reached through RunSimCommand)
+int RunSimCollectorCommand(std::span<const std::string_view> args);
+
 }  // namespace velmar::cli

@@ -46,6 +46,10 @@ void PrintUsage(std::FILE* out) {
         "                       objects read from the instrument written into a machine\n"
         "  report rms|params MEASUREMENT_FILE --format txt|odt|docx --out FILE\n"
         "                       the RMS table or the technological parameters as the program's report\n"
+        "  collector upload|download ROUTE_FILE --device vantor --port serial:DEVICE ...\n"
+        "                       a route into a collector, its measurements back into the archive\n"
+        "  sim collector --device vantor [--pty]\n"
+        "                       a simulated collector on a pty, until interrupted\n"
 #ifdef VELMAR_CLI_PLOT
         "  plot FILE --channel N [--kind K --quantity Q] --pdf OUT.pdf|--png OUT.png [--dpi N]\n"
         "                       one channel's graph on an A4 page, as printed\n"

@@ -37,6 +37,9 @@ void PrintSimUsage(std::FILE* out) {
 }  // namespace
 
 int RunSimCommand(std::span<const std::string_view> argv) {
+    if (!argv.empty() && argv[0] == "collector") {
+        return RunSimCollectorCommand(argv.subspan(1));
+    }
     static constexpr std::string_view kWithValue[] = {"--tcp", "--protocol", "--hang-up-at-block",
                                                       "--device-type", "--demo"};
     static constexpr std::string_view kFlags[] = {"--pty", "--help"};

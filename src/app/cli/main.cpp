@@ -17,16 +17,24 @@ struct Entry {
 };
 
 constexpr Entry kCommands[] = {
-    {"help", velmar::cli::RunHelpCommand},         {"--help", velmar::cli::RunHelpCommand},
-    {"-h", velmar::cli::RunHelpCommand},           {"version", velmar::cli::RunVersionCommand},
-    {"--version", velmar::cli::RunVersionCommand}, {"zamer", velmar::cli::RunZamerCommand},
-    {"archive", velmar::cli::RunArchiveCommand},   {"demo-archive", velmar::cli::RunDemoArchiveCommand},
-    {"link", velmar::cli::RunLinkCommand},         {"sim", velmar::cli::RunSimCommand},
-    {"runup", velmar::cli::RunRunupCommand},       {"route", velmar::cli::RunRouteCommand},
-    {"import", velmar::cli::RunImportCommand},     {"report", velmar::cli::RunReportCommand},
+    {"help", velmar::cli::RunHelpCommand},
+    {"--help", velmar::cli::RunHelpCommand},
+    {"-h", velmar::cli::RunHelpCommand},
+    {"version", velmar::cli::RunVersionCommand},
+    {"--version", velmar::cli::RunVersionCommand},
+    {"zamer", velmar::cli::RunZamerCommand},
+    {"archive", velmar::cli::RunArchiveCommand},
+    {"demo-archive", velmar::cli::RunDemoArchiveCommand},
+    {"link", velmar::cli::RunLinkCommand},
+    {"sim", velmar::cli::RunSimCommand},
+    {"runup", velmar::cli::RunRunupCommand},
+    {"route", velmar::cli::RunRouteCommand},
+    {"import", velmar::cli::RunImportCommand},
+    {"report", velmar::cli::RunReportCommand},
 #ifdef VELMAR_CLI_PLOT
     {"plot", velmar::cli::RunPlotCommand},
 #endif
+    {"collector", velmar::cli::RunCollectorCommand},
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "ui/routes/FormCorrectRouteItem.hpp"
 #include "ui/routes/RouteDialog.hpp"
 #include "ui/routes/SelectPriborRouteDlg.hpp"
+#include "ui/routes/collectors/CollectorWindows.hpp"
 
 namespace velmar::ui {
 
@@ -80,9 +81,9 @@ RefreshCode CreateRoute(IFrame& frame, archive::TDBLevel& node) {
                : RefreshCode::None;
 }
 
-// The device choice, then the exchange. No collector exchange is part of this program yet: after the
-// checks every exchange makes first (for an upload, the machine names as the collector will hold them), the
-// user is told so.
+// The device choice, then the exchange: after the checks every exchange makes first (for an upload, the
+// machine names as the collector will hold them), the collector's window; for a collector whose exchange is
+// not built yet, the user is told so.
 RefreshCode Exchange(IFrame& frame, archive::TDBLevel& node, bool upload) {
     auto* route = dynamic_cast<routes::TRouteDBLevel*>(&node);
     if (route == nullptr) {
@@ -112,6 +113,9 @@ RefreshCode Exchange(IFrame& frame, archive::TDBLevel& node, bool upload) {
         }
     }
     const routes::CollectorInfo& info = routes::CollectorOf(collector);
+    if (info.exchangeBuilt && OpenCollectorWindow(frame, *route, collector, upload)) {
+        return upload ? RefreshCode::None : RefreshCode::Children;
+    }
     if (!info.exchangeBuilt) {
         frame.Ui().MessageDialog(
             common::FormatText(routes::text::kCollectorNotBuilt, {routes::CollectorCaption(collector)}),

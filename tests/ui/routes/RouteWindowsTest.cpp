@@ -25,6 +25,7 @@
 #include "ui/routes/RouteDialog.hpp"
 #include "ui/routes/RouteRegistration.hpp"
 #include "ui/routes/SelectPriborRouteDlg.hpp"
+#include "ui/routes/collectors/FormVantorExchange.hpp"
 
 namespace velmar::ui {
 namespace {
@@ -270,9 +271,15 @@ TEST_F(RouteBrowserTest, UploadCommand_correctsAlikeMachinesBeforeTheExchange) {
         dialog.SourceListBox()->setCurrentRow(0);  // Vantor
         dialog.accept();
     });
-    auto corrected = test::WhenModal<TFormCorrectRouteItem>([](TFormCorrectRouteItem& form) {
+    auto opened = std::make_shared<bool>(false);
+    auto corrected = test::WhenModal<TFormCorrectRouteItem>([opened](TFormCorrectRouteItem& form) {
         form.EditName2()->setText(QStringLiteral("Н-3 второй"));
         form.accept();
+        // After the check, the collector's own window.
+        test::WhenModal<TFormVantorUpload>([opened](TFormVantorUpload& upload) {
+            *opened = true;
+            upload.reject();
+        });
     });
     browser_->RunCommand(archive::kCommandRouteUpload);
     ASSERT_TRUE(*chosen);
@@ -285,9 +292,10 @@ TEST_F(RouteBrowserTest, UploadCommand_correctsAlikeMachinesBeforeTheExchange) {
         }
     }
     EXPECT_EQ(machines, (std::vector<std::string>{"Н-3 подпиточный", "Н-3 второй"}));
-    ASSERT_FALSE(ui_.messages.empty());
-    EXPECT_EQ(ui_.messages.back().text,
-              "Обмен с прибором \"Виброанализатор Vantor\" в этой версии программы ещё не реализован");
+    // The Vantor exchange is built: its window came up instead of the "not built" message.
+    EXPECT_TRUE(*opened);
+    EXPECT_FALSE(
+        ui_.Said("Обмен с прибором \"Виброанализатор Vantor\" в этой версии программы ещё не реализован"));
 }
 
 TEST_F(RouteBrowserTest, NewRouteCommand_refusesATakenNameAndShowsTheEditorAgain) {

@@ -1,0 +1,179 @@
+#include "ui/routes/collectors/VantorWindowModel.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <exception>
+#include <system_error>
+
+#include "common/StringTable.hpp"
+#include "common/io/IniFile.hpp"
+#include "routes/collectors/CollectorTextIds.hpp"
+
+namespace velmar::ui {
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ids = routes::collectors::text;
+constexpr const char* kSection = "Import";
+
+std::string NumberText(double v) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+std::optional<double> ParseDecimal(std::string text) {
+    std::replace(text.begin(), text.end(), ',', '.');
+    double v = 0;
+    const char* begin = text.data();
+    while (*begin == ' ') {
+        ++begin;
+    }
+    const auto r = std::from_chars(begin, text.data() + text.size(), v);
+    if (r.ec != std::errc() || begin == r.ptr) {
+        return std::nullopt;
+    }
+    return v;
+}
+
+int ReasonId(routes::collectors::NotFiledReason reason) {
+    using R = routes::collectors::NotFiledReason;
+    switch (reason) {
+        case R::kNoDeviceRoute:
+            return ids::kReasonNoDeviceRoute;
+        case R::kNothingMeasured:
+            return ids::kReasonNothingMeasured;
+        case R::kReadFailed:
+            return ids::kReasonReadFailed;
+        case R::kNoArchiveMachine:
+            return ids::kReasonNoArchiveMachine;
+        case R::kNotAssigned:
+            return ids::kReasonNotAssigned;
+        case R::kWriteFailed:
+            return ids::kReasonWriteFailed;
+        case R::kStopped:
+            return ids::kReasonStopped;
+    }
+    return ids::kReasonReadFailed;
+}
+
+}  // namespace
+
+VantorWindowSettings ReadVantorSettings(const fs::path& mainIni) {
+    VantorWindowSettings s;
+    if (mainIni.empty()) {
+        return s;
+    }
+    const common::IniFile ini(mainIni);
+    s.comPort = static_cast<int>(std::clamp<long>(ini.ReadInteger(kSection, "COMPort", 2), 1, 4));
+    s.speedIndex = ini.ReadInteger(kSection, "VantorSpeed", 1) == 0 ? 0 : 1;
+    s.sensitivity = ParseDecimal(ini.ReadString(kSection, "VantorSens", ""));
+    if (s.sensitivity && !(*s.sensitivity >= 0.01 && *s.sensitivity <= 999.99)) {
+        s.sensitivity.reset();
+    }
+    s.portPath = ini.ReadString(kSection, "VantorPortPath", "");
+    return s;
+}
+
+bool WriteVantorSettings(const fs::path& mainIni, const VantorWindowSettings& s, bool withSensitivity) {
+    if (mainIni.empty()) {
+        return false;
+    }
+    try {
+        common::IniFile ini(mainIni);
+        ini.WriteInteger(kSection, "COMPort", s.comPort);
+        ini.WriteInteger(kSection, "VantorSpeed", s.speedIndex);
+        if (withSensitivity && s.sensitivity) {
+            ini.WriteString(kSection, "VantorSens", NumberText(*s.sensitivity));
+        }
+        if (s.portPath.empty()) {
+            ini.DeleteKey(kSection, "VantorPortPath");
+        } else {
+            ini.WriteString(kSection, "VantorPortPath", s.portPath);
+        }
+        ini.UpdateFile();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::vector<VantorPortChoice> VantorPorts(const fs::path& linkIni, const fs::path& devDir) {
+    std::vector<VantorPortChoice> ports;
+    std::optional<common::IniFile> ini;
+    if (!linkIni.empty()) {
+        ini.emplace(linkIni);
+    }
+    for (int n = 1; n <= 4; ++n) {
+        const std::string fallback = (devDir / ("ttyS" + std::to_string(n - 1))).string();
+        const std::string device =
+            ini ? ini->ReadString("Main", "ComDevice" + std::to_string(n), fallback) : fallback;
+        ports.push_back({"COM" + std::to_string(n) + " (" + device + ")", device, n});
+    }
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(devDir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind("ttyUSB", 0) == 0 || name.rfind("ttyACM", 0) == 0) {
+            found.push_back(it->path().string());
+        }
+    }
+    std::sort(found.begin(), found.end());
+    for (const std::string& device : found) {
+        ports.push_back({device, device, 0});
+    }
+    return ports;
+}
+
+int VantorBaud(int speedIndex) {
+    return speedIndex == 0 ? 57600 : 115200;
+}
+
+std::vector<std::string> VantorSummaryLines(const routes::collectors::RunSummary& summary, bool upload) {
+    using routes::collectors::RunOutcome;
+    std::vector<std::string> lines;
+    if (summary.outcome == RunOutcome::kFailed) {
+        // The exchange's own words for its failure; the English detail only for a code it has no text for.
+        const int id = ids::kErrorBase - summary.errorCode;
+        const bool known = summary.errorCode < 0 && id <= ids::kErrorNumbersUsedUp;
+        lines.push_back(
+            common::FormatText(ids::kSummaryFailed, {known ? common::LoadText(id) : summary.error}));
+    } else if (summary.outcome == RunOutcome::kStopped) {
+        lines.push_back(common::LoadText(ids::kSummaryStopped));
+    } else if (!summary.Complete() || !summary.notFiled.empty() || !summary.warnings.empty()) {
+        lines.push_back(common::LoadText(ids::kSummaryDone));
+    }
+    if (lines.empty()) {
+        return lines;
+    }
+    for (const routes::collectors::FiledMachine& m : summary.written) {
+        lines.push_back(
+            upload ? common::FormatText(ids::kSummaryUploaded, {m.machine, std::to_string(m.channels)})
+                   : common::FormatText(ids::kSummaryWritten,
+                                        {m.machine, m.file.filename().string(), std::to_string(m.channels)}));
+    }
+    for (const routes::collectors::NotFiledMachine& m : summary.notFiled) {
+        std::string why = upload && !m.detail.empty() ? m.detail : common::LoadText(ReasonId(m.reason));
+        if (!upload && !m.detail.empty()) {
+            why += " (" + m.detail + ")";
+        }
+        lines.push_back(
+            common::FormatText(upload ? ids::kSummaryNotUploaded : ids::kSummaryNotFiled, {m.machine, why}));
+    }
+    for (const std::string& w : summary.warnings) {
+        lines.push_back(common::FormatText(ids::kSummaryWarning, {w}));
+    }
+    if (!upload && summary.dataKeptOnDevice &&
+        (!summary.notFiled.empty() || summary.outcome != RunOutcome::kDone)) {
+        lines.push_back(common::LoadText(ids::kSummaryKeptOnDevice));
+    }
+    return lines;
+}
+
+std::string VantorConnectionFailedText(const std::string& portCaption) {
+    return common::LoadText(8510) + "\n" + common::LoadText(8511) + portCaption + ",\n" +
+           common::LoadText(8512);
+}
+
+}  // namespace velmar::ui

@@ -1,0 +1,25 @@
+// Every text id of the collector exchanges has a text in the string table, within the exchanges' own range.
+
+#include "routes/collectors/CollectorTextIds.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "common/StringTable.hpp"
+
+namespace velmar::routes::collectors {
+namespace {
+
+TEST(CollectorTextIdsTest, EveryIdHasATextInItsRange) {
+    std::set<int> taken;
+    for (const common::NamedId& entry : text::kCollectorTextIds) {
+        EXPECT_TRUE(common::StringTableHasId(entry.id)) << entry.name;
+        EXPECT_GE(entry.id, 31500) << entry.name;
+        EXPECT_LE(entry.id, 31999) << entry.name;
+        EXPECT_TRUE(taken.insert(entry.id).second) << entry.name << " shares its number";
+    }
+}
+
+}  // namespace
+}  // namespace velmar::routes::collectors

@@ -1,0 +1,59 @@
+// The simulated Vantor's walk: the measurement it puts under a written point descriptor has the kind,
+// quantity, lines and range the descriptor asked for, laid out as the device's measurement header.
+
+#include "sim/collectors/VantorSim.hpp"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+
+namespace velmar::sim {
+namespace {
+
+std::uint16_t U16(const VantorSimBlock& b, std::size_t at) {
+    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+}
+
+TEST(VantorSimTest, Walk_measuresWhatTheDescriptorAsks) {
+    struct Case {
+        int spectrum, quantityA, linesCode, f0, fn;
+        std::size_t samples;
+        int firstLine;
+    };
+    const Case cases[] = {
+        {1, 1, 2, 5, 1000, 401 - 2, 2},  // velocity spectrum, 400 lines from 5 Hz (line 2 at 2.5 Hz per line)
+        {1, 0, 5, 0, 5000, 3201, 0},     // acceleration, 3200 lines
+        {0, 0, 1, 0, 2000, 512, 0},      // signal: 2.56 samples per line
+    };
+    for (const Case& c : cases) {
+        VantorSimBlock d{};
+        d[0] = 16;
+        d[1] = 255;
+        d[12] = 'M';
+        d[48] = 'P';
+        d[59] = static_cast<std::uint8_t>(c.quantityA);
+        d[60] = static_cast<std::uint8_t>(c.spectrum);
+        d[64] = 1;
+        d[65] = static_cast<std::uint8_t>(c.linesCode);
+        d[72] = static_cast<std::uint8_t>(c.f0);
+        d[74] = static_cast<std::uint8_t>(c.fn & 0xFF);
+        d[75] = static_cast<std::uint8_t>(c.fn >> 8);
+        VantorSimPoint point;
+        VantorSim::MeasureFromDescriptor(d, point);
+        const VantorSimBlock& h = point.header;
+        EXPECT_EQ(h[60], c.spectrum);
+        EXPECT_EQ(h[59], c.spectrum ? c.quantityA : 0);
+        EXPECT_EQ(h[12], 'M');
+        EXPECT_EQ(h[48], 'P');
+        EXPECT_EQ(U16(h, 98), c.fn);
+        EXPECT_EQ(U16(h, 102), c.firstLine);
+        std::int32_t size = 0;
+        std::memcpy(&size, h.data() + 122, 4);
+        EXPECT_EQ(static_cast<std::size_t>(size), c.samples * 2);
+        EXPECT_EQ(point.data.size(), c.samples * 2);
+    }
+}
+
+}  // namespace
+}  // namespace velmar::sim
