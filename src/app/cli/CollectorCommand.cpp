@@ -257,8 +257,8 @@ int Run(std::string_view verb, const Arguments& args) {
                      upload ? "" : "; the collector keeps its measurements, download again to retry");
         return kExitFailure;
     }
-    for (const std::string& warning : summary.warnings) {
-        std::fprintf(stderr, "velmar-cli collector: %s\n", warning.c_str());
+    for (const routes::collectors::RunWarning& warning : summary.warnings) {
+        std::fprintf(stderr, "velmar-cli collector: %s\n", warning.text.c_str());
     }
     return kExitOk;
 }

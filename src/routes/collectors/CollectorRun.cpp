@@ -53,6 +53,10 @@ std::string ReasonText(NotFiledReason reason) {
             return "the measurement file could not be written";
         case NotFiledReason::kStopped:
             return "stopped";
+        case NotFiledReason::kRouteNotCreated:
+            return "the collector did not create the route";
+        case NotFiledReason::kPointsNotSent:
+            return "some points were not sent";
     }
     return "unknown";
 }

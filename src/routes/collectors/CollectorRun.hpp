@@ -53,6 +53,8 @@ enum class NotFiledReason {
     kNotAssigned,       // records matched no channel of the machine
     kWriteFailed,       // the measurement file could not be written
     kStopped,           // the run was stopped before the machine was done
+    kRouteNotCreated,   // upload: the collector did not create the machine's route
+    kPointsNotSent,     // upload: some points of the machine did not reach the collector
 };
 
 // The reason as the command line reports it (English, stable).
@@ -71,6 +73,13 @@ struct NotFiledMachine {
     std::string detail;  // what exactly went wrong, for logs and the command line
 };
 
+// Something worth telling that lost no data: in English for the command line and logs, and as the windows
+// show it.
+struct RunWarning {
+    std::string text;
+    std::string shown;
+};
+
 struct RunSummary {
     RunOutcome outcome = RunOutcome::kDone;
     std::string error;              // why a failed run failed
@@ -79,7 +88,7 @@ struct RunSummary {
 
     std::vector<FiledMachine> written;
     std::vector<NotFiledMachine> notFiled;
-    std::vector<std::string> warnings;  // things worth telling that did not lose data
+    std::vector<RunWarning> warnings;
 
     int machinesDone = 0;  // machines sent (upload) or read (download) completely
     int machinesFailed = 0;

@@ -27,6 +27,8 @@
     X(kReasonNotAssigned, 31524) \
     X(kReasonWriteFailed, 31525) \
     X(kReasonStopped, 31526) \
+    X(kReasonRouteNotCreated, 31527) \
+    X(kReasonPointsNotSent, 31528) \
     X(kPortTyped, 31530) \
     X(kCloseWhileRunning, 31531) \
     /* a failed exchange: 31540 minus the exchange's result code */ \
@@ -38,7 +40,11 @@
     X(kErrorDevice, 31546) \
     X(kErrorPort, 31547) \
     X(kErrorBadData, 31548) \
-    X(kErrorNumbersUsedUp, 31549)
+    X(kErrorNumbersUsedUp, 31549) \
+    X(kWarningUploadNotEnded, 31550) \
+    X(kWarningRoutesCut, 31551) \
+    X(kWarningSeveralRoutes, 31552) \
+    X(kErrorOther, 31553)
 // clang-format on
 
 namespace velmar::routes::collectors::text {

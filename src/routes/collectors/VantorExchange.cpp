@@ -89,6 +89,14 @@ int Percent(std::size_t done, std::size_t total) {
 
 }  // namespace
 
+std::string VantorResultShown(int code) {
+    const int id = text::kErrorBase - code;
+    if (code < 0 && id <= text::kErrorNumbersUsedUp) {
+        return common::LoadText(id);
+    }
+    return common::FormatText(text::kErrorOther, {std::to_string(code)});
+}
+
 std::string VantorResultText(int code) {
     switch (code) {
         case kVantorOk:
@@ -711,7 +719,7 @@ RunSummary VantorUpload(VantorLink& link, const CollectorRoute& route, const Van
             // The next machine takes this number.
             --base;
             ++summary.machinesFailed;
-            summary.notFiled.push_back({machine.machine.itemName, NotFiledReason::kWriteFailed,
+            summary.notFiled.push_back({machine.machine.itemName, NotFiledReason::kRouteNotCreated,
                                         "route not created: " + VantorResultText(result)});
             progress.Percent(Percent(m, machines));
             continue;
@@ -754,7 +762,7 @@ RunSummary VantorUpload(VantorLink& link, const CollectorRoute& route, const Van
         summary.pointsFailed += pointsFailed;
         if (pointsFailed > 0) {
             ++summary.machinesFailed;
-            summary.notFiled.push_back({machine.machine.itemName, NotFiledReason::kWriteFailed,
+            summary.notFiled.push_back({machine.machine.itemName, NotFiledReason::kPointsNotSent,
                                         std::to_string(pointsFailed) + " of " +
                                             std::to_string(machine.channels.size()) + " points not sent"});
         } else {
@@ -769,8 +777,9 @@ RunSummary VantorUpload(VantorLink& link, const CollectorRoute& route, const Van
         return failed(result);
     }
     if (result != kVantorOk) {
-        summary.warnings.push_back("the collector did not confirm the end of the upload: " +
-                                   VantorResultText(result));
+        summary.warnings.push_back(
+            {"the collector did not confirm the end of the upload: " + VantorResultText(result),
+             common::FormatText(text::kWarningUploadNotEnded, {VantorResultShown(result)})});
         ++summary.machinesFailed;
     }
     return summary;
@@ -904,10 +913,13 @@ RunSummary VantorDownload(VantorLink& link, const CollectorRoute& route, Downloa
         }
         return summary;
     }
-    std::vector<std::string> warnings;
+    std::vector<RunWarning> warnings;
     if (list.total > list.routes.size()) {
-        warnings.push_back("the collector lists " + std::to_string(list.total) + " routes; the first " +
-                           std::to_string(list.routes.size()) + " were looked at");
+        warnings.push_back(
+            {"the collector lists " + std::to_string(list.total) + " routes; the first " +
+                 std::to_string(list.routes.size()) + " were looked at",
+             common::FormatText(text::kWarningRoutesCut,
+                                {std::to_string(list.total), std::to_string(list.routes.size())})});
     }
     RunSummary walked = RunDownloadWalk(
         route,
@@ -920,9 +932,11 @@ RunSummary VantorDownload(VantorLink& link, const CollectorRoute& route, Downloa
                 return none;
             }
             if (several) {
-                warnings.push_back(machine.machine.itemName +
-                                   ": several collector routes of this name; route " +
-                                   std::to_string(found->number) + ", the newest, was read");
+                warnings.push_back(
+                    {machine.machine.itemName + ": several collector routes of this name; route " +
+                         std::to_string(found->number) + ", the newest, was read",
+                     common::FormatText(text::kWarningSeveralRoutes,
+                                        {machine.machine.itemName, std::to_string(found->number)})});
             }
             progress.Info(common::TrimSpaces(CutCharacters(machine.machine.itemName, 16)));
             return VantorReadRoute(link, *found, progress, waiter, &machine);

@@ -67,6 +67,8 @@ inline constexpr int kVantorNumbersUsedUp = -9;  // the collector's route number
 
 // English text of a result code (command line and logs).
 std::string VantorResultText(int code);
+// The same in the user's language, from the string table.
+std::string VantorResultShown(int code);
 
 // Timing and bounds of the command exchange.
 struct VantorTiming {

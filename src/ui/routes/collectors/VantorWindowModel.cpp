@@ -54,6 +54,10 @@ int ReasonId(routes::collectors::NotFiledReason reason) {
             return ids::kReasonWriteFailed;
         case R::kStopped:
             return ids::kReasonStopped;
+        case R::kRouteNotCreated:
+            return ids::kReasonRouteNotCreated;
+        case R::kPointsNotSent:
+            return ids::kReasonPointsNotSent;
     }
     return ids::kReasonReadFailed;
 }
@@ -154,15 +158,13 @@ std::vector<std::string> VantorSummaryLines(const routes::collectors::RunSummary
                                         {m.machine, m.file.filename().string(), std::to_string(m.channels)}));
     }
     for (const routes::collectors::NotFiledMachine& m : summary.notFiled) {
-        std::string why = upload && !m.detail.empty() ? m.detail : common::LoadText(ReasonId(m.reason));
-        if (!upload && !m.detail.empty()) {
-            why += " (" + m.detail + ")";
-        }
+        // The detail stays in the English log of the run; the window names the reason in its own words.
+        const std::string why = common::LoadText(ReasonId(m.reason));
         lines.push_back(
             common::FormatText(upload ? ids::kSummaryNotUploaded : ids::kSummaryNotFiled, {m.machine, why}));
     }
-    for (const std::string& w : summary.warnings) {
-        lines.push_back(common::FormatText(ids::kSummaryWarning, {w}));
+    for (const routes::collectors::RunWarning& w : summary.warnings) {
+        lines.push_back(common::FormatText(ids::kSummaryWarning, {w.shown}));
     }
     if (!upload && summary.dataKeptOnDevice &&
         (!summary.notFiled.empty() || summary.outcome != RunOutcome::kDone)) {

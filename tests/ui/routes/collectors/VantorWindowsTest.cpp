@@ -255,13 +255,24 @@ TEST(VantorWindowModelTest, Summary_saysWhatWasNotDoneInTheProgramsWords) {
 
     RunSummary partial = complete;
     partial.notFiled.push_back({"Насос 2", NotFiledReason::kNoDeviceRoute, {}});
-    partial.warnings.push_back("route 9, the newest, was read");
+    partial.warnings.push_back({"route 9, the newest, was read", "считан маршрут 9"});
     const std::vector<std::string> told = VantorSummaryLines(partial, false);
     ASSERT_EQ(told.size(), 5u);
     EXPECT_EQ(told[0], "Обмен с прибором завершён.");
     EXPECT_EQ(told[1], "Записано: агрегат \"Насос 1\", файл Z0001.001, каналов 2");
     EXPECT_EQ(told[2], "Не записано: агрегат \"Насос 2\" — в приборе нет маршрута с таким именем");
-    EXPECT_EQ(told[3], "Внимание: route 9, the newest, was read");
+    EXPECT_EQ(told[3], "Внимание: считан маршрут 9");
+
+    // An upload names what the collector did not take in the program's words, not the run's English log.
+    RunSummary upload;
+    upload.outcome = RunOutcome::kDone;
+    upload.machinesFailed = 2;
+    upload.notFiled.push_back({"Насос 3", NotFiledReason::kRouteNotCreated, "route not created: error -3"});
+    upload.notFiled.push_back({"Насос 4", NotFiledReason::kPointsNotSent, "1 of 2 points not sent"});
+    const std::vector<std::string> sent = VantorSummaryLines(upload, true);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[1], "Не загружено: агрегат \"Насос 3\" — прибор не создал маршрут");
+    EXPECT_EQ(sent[2], "Не загружено: агрегат \"Насос 4\" — не все точки переданы в прибор");
 }
 
 }  // namespace
