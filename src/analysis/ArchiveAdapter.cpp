@@ -1,7 +1,9 @@
 #include "analysis/ArchiveAdapter.hpp"
 
 #include <algorithm>
+#include <compare>
 #include <cstddef>
+#include <iterator>
 #include <utility>
 
 #include "common/Vocabulary.hpp"
@@ -12,6 +14,57 @@ namespace {
 double At(std::span<const double> elements, std::size_t j) {
     return j < elements.size() ? elements[j] : 0.0;
 }
+
+// The values and phases of a series as one interleaved sequence (value, phase, value, ...), so that a
+// node's buffer of millions of lines is written in one sweep, without first being filled with zeros.
+class PairIterator {
+  public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = double;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const double*;
+    using reference = double;
+
+    PairIterator(const Series* s, std::size_t j) : s_(s), j_(j) {}
+
+    double operator*() const { return j_ % 2 == 0 ? s_->y[j_ / 2] : s_->RawPhase(j_ / 2); }
+    double operator[](difference_type d) const { return *(*this + d); }
+    PairIterator& operator++() {
+        ++j_;
+        return *this;
+    }
+    PairIterator operator++(int) {
+        PairIterator old = *this;
+        ++j_;
+        return old;
+    }
+    PairIterator& operator--() {
+        --j_;
+        return *this;
+    }
+    PairIterator operator--(int) {
+        PairIterator old = *this;
+        --j_;
+        return old;
+    }
+    PairIterator& operator+=(difference_type d) {
+        j_ = static_cast<std::size_t>(static_cast<difference_type>(j_) + d);
+        return *this;
+    }
+    PairIterator& operator-=(difference_type d) { return *this += -d; }
+    friend PairIterator operator+(PairIterator a, difference_type d) { return a += d; }
+    friend PairIterator operator+(difference_type d, PairIterator a) { return a += d; }
+    friend PairIterator operator-(PairIterator a, difference_type d) { return a -= d; }
+    friend difference_type operator-(const PairIterator& a, const PairIterator& b) {
+        return static_cast<difference_type>(a.j_) - static_cast<difference_type>(b.j_);
+    }
+    friend bool operator==(const PairIterator& a, const PairIterator& b) { return a.j_ == b.j_; }
+    friend auto operator<=>(const PairIterator& a, const PairIterator& b) { return a.j_ <=> b.j_; }
+
+  private:
+    const Series* s_;
+    std::size_t j_;
+};
 
 }  // namespace
 
@@ -92,13 +145,10 @@ void NodeDataFromSeries(const Series& s, archive::TDataHeader& header, std::vect
             elements[4 * i + 3] = i < s.fourth.size() ? s.fourth[i] : 0.0;
         }
     } else if (archive::TDataHeader::IsPairKind(s.kind)) {
-        elements.assign(2 * n, 0.0);
         if (header.HasPairs()) {
-            for (std::size_t i = 0; i < n; ++i) {
-                elements[2 * i] = s.y[i];
-                elements[2 * i + 1] = s.RawPhase(i);
-            }
+            elements.assign(PairIterator(&s, 0), PairIterator(&s, 2 * n));
         } else {
+            elements.assign(2 * n, 0.0);
             std::copy(s.y.begin(), s.y.end(), elements.begin());
         }
     } else {
