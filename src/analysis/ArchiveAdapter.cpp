@@ -68,8 +68,21 @@ class PairIterator {
 
 }  // namespace
 
-Series SeriesFromNodeData(const archive::TDataHeader& header, std::span<const double> elements) {
-    Series s;
+namespace {
+
+// Fills s as SeriesFromNodeData makes it, reusing the storage s already has.
+void FillSeriesFromNodeData(const archive::TDataHeader& header, std::span<const double> elements, Series& s) {
+    std::vector<double> y = std::move(s.y), phase = std::move(s.phase), x = std::move(s.x),
+                        fourth = std::move(s.fourth);
+    s = Series{};
+    y.clear();
+    phase.clear();
+    x.clear();
+    fourth.clear();
+    s.y = std::move(y);
+    s.phase = std::move(phase);
+    s.x = std::move(x);
+    s.fourth = std::move(fourth);
     s.kind = header.Kind;
     s.quantity = header.Quantity;
     s.recordedAt = header.RecordedAt;
@@ -113,6 +126,51 @@ Series SeriesFromNodeData(const archive::TDataHeader& header, std::span<const do
         s.y.assign(elements.begin(), elements.begin() + static_cast<std::ptrdiff_t>(available));
         s.y.resize(n, 0.0);
     }
+}
+
+// The source series of the conversions on this thread, kept from one to the next: a signal of millions of
+// samples copied into fresh memory every time costs page faults comparable to its transform. A progress
+// callback may start another conversion on the same thread while the slot is in use: that one gets a series
+// of its own.
+struct SourceSlot {
+    Series series;
+    bool busy = false;
+};
+
+class SourceLease {
+  public:
+    SourceLease(const archive::TDataHeader& header, std::span<const double> elements) {
+        thread_local SourceSlot slot;
+        if (!slot.busy) {
+            slot.busy = true;
+            slot_ = &slot;
+            series_ = &slot.series;
+        } else {
+            series_ = &own_;
+        }
+        FillSeriesFromNodeData(header, elements, *series_);
+    }
+    ~SourceLease() {
+        if (slot_ != nullptr) {
+            slot_->busy = false;
+        }
+    }
+    SourceLease(const SourceLease&) = delete;
+    SourceLease& operator=(const SourceLease&) = delete;
+
+    const Series& Get() const noexcept { return *series_; }
+
+  private:
+    SourceSlot* slot_ = nullptr;
+    Series own_;
+    Series* series_ = nullptr;
+};
+
+}  // namespace
+
+Series SeriesFromNodeData(const archive::TDataHeader& header, std::span<const double> elements) {
+    Series s;
+    FillSeriesFromNodeData(header, elements, s);
     return s;
 }
 
@@ -190,8 +248,10 @@ bool ArchiveTransformEngine::Convert(const archive::TDataHeader& sourceHeader,
         options.progress = progress;
     }
     Series result;
-    lastStatus_ =
-        engine_->Convert(SeriesFromNodeData(sourceHeader, sourceElements), request, result, options);
+    {
+        const SourceLease source(sourceHeader, sourceElements);
+        lastStatus_ = engine_->Convert(source.Get(), request, result, options);
+    }
     if (lastStatus_ != ConvertStatus::kConverted) {
         return false;
     }

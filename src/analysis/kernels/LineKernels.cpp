@@ -32,25 +32,31 @@ void MagnitudesAndPhases(const double* z, std::size_t count, double scale, doubl
 
 VELMAR_LINE_CLONES
 double LargestMagnitude(const double* y, std::size_t count) {
-    // Independent running maxima, so that the loop does not wait on one chain of comparisons. A NaN never
-    // wins a comparison, so it is passed over in each of them alike, and all are +0 or more: the order of
-    // the comparisons cannot change the result.
-    constexpr std::size_t kWays = 8;
-    double m[kWays] = {};
+    // Independent running maxima in vector lanes, so that the loop does not wait on one chain of
+    // comparisons. The compiler may not vectorise the comparison itself (a NaN makes the order matter to
+    // it), but here it does not: a NaN never wins a comparison, so it is passed over in every lane alike,
+    // and all maxima are +0 or more, so the order of the comparisons cannot change the result.
+    typedef double V4 __attribute__((vector_size(32)));
+    const V4 zero = {0.0, 0.0, 0.0, 0.0};
+    V4 m0 = zero, m1 = zero;
     std::size_t i = 0;
-    for (; i + kWays <= count; i += kWays) {
-        for (std::size_t k = 0; k < kWays; ++k) {
-            const double a = std::fabs(y[i + k]);
-            m[k] = m[k] < a ? a : m[k];
-        }
+    for (; i + 8 <= count; i += 8) {
+        V4 a, b;
+        __builtin_memcpy(&a, y + i, sizeof a);
+        __builtin_memcpy(&b, y + i + 4, sizeof b);
+        a = a < zero ? -a : a;  // a zero of either sign never wins against the +0 the maxima start from
+        b = b < zero ? -b : b;
+        m0 = m0 < a ? a : m0;
+        m1 = m1 < b ? b : m1;
+    }
+    double largest = 0.0;
+    for (std::size_t k = 0; k < 4; ++k) {
+        largest = largest < m0[k] ? m0[k] : largest;
+        largest = largest < m1[k] ? m1[k] : largest;
     }
     for (; i < count; ++i) {
         const double a = std::fabs(y[i]);
-        m[0] = m[0] < a ? a : m[0];
-    }
-    double largest = 0.0;
-    for (const double v : m) {
-        largest = largest < v ? v : largest;
+        largest = largest < a ? a : largest;
     }
     return largest;
 }
