@@ -1,9 +1,7 @@
 #include "analysis/ArchiveAdapter.hpp"
 
 #include <algorithm>
-#include <compare>
 #include <cstddef>
-#include <iterator>
 #include <utility>
 
 #include "common/Vocabulary.hpp"
@@ -15,74 +13,10 @@ double At(std::span<const double> elements, std::size_t j) {
     return j < elements.size() ? elements[j] : 0.0;
 }
 
-// The values and phases of a series as one interleaved sequence (value, phase, value, ...), so that a
-// node's buffer of millions of lines is written in one sweep, without first being filled with zeros.
-class PairIterator {
-  public:
-    using iterator_category = std::random_access_iterator_tag;
-    using value_type = double;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const double*;
-    using reference = double;
-
-    PairIterator(const Series* s, std::size_t j) : s_(s), j_(j) {}
-
-    double operator*() const { return j_ % 2 == 0 ? s_->y[j_ / 2] : s_->RawPhase(j_ / 2); }
-    double operator[](difference_type d) const { return *(*this + d); }
-    PairIterator& operator++() {
-        ++j_;
-        return *this;
-    }
-    PairIterator operator++(int) {
-        PairIterator old = *this;
-        ++j_;
-        return old;
-    }
-    PairIterator& operator--() {
-        --j_;
-        return *this;
-    }
-    PairIterator operator--(int) {
-        PairIterator old = *this;
-        --j_;
-        return old;
-    }
-    PairIterator& operator+=(difference_type d) {
-        j_ = static_cast<std::size_t>(static_cast<difference_type>(j_) + d);
-        return *this;
-    }
-    PairIterator& operator-=(difference_type d) { return *this += -d; }
-    friend PairIterator operator+(PairIterator a, difference_type d) { return a += d; }
-    friend PairIterator operator+(difference_type d, PairIterator a) { return a += d; }
-    friend PairIterator operator-(PairIterator a, difference_type d) { return a -= d; }
-    friend difference_type operator-(const PairIterator& a, const PairIterator& b) {
-        return static_cast<difference_type>(a.j_) - static_cast<difference_type>(b.j_);
-    }
-    friend bool operator==(const PairIterator& a, const PairIterator& b) { return a.j_ == b.j_; }
-    friend auto operator<=>(const PairIterator& a, const PairIterator& b) { return a.j_ <=> b.j_; }
-
-  private:
-    const Series* s_;
-    std::size_t j_;
-};
-
 }  // namespace
 
-namespace {
-
-// Fills s as SeriesFromNodeData makes it, reusing the storage s already has.
-void FillSeriesFromNodeData(const archive::TDataHeader& header, std::span<const double> elements, Series& s) {
-    std::vector<double> y = std::move(s.y), phase = std::move(s.phase), x = std::move(s.x),
-                        fourth = std::move(s.fourth);
-    s = Series{};
-    y.clear();
-    phase.clear();
-    x.clear();
-    fourth.clear();
-    s.y = std::move(y);
-    s.phase = std::move(phase);
-    s.x = std::move(x);
-    s.fourth = std::move(fourth);
+Series SeriesFromNodeData(const archive::TDataHeader& header, std::span<const double> elements) {
+    Series s;
     s.kind = header.Kind;
     s.quantity = header.Quantity;
     s.recordedAt = header.RecordedAt;
@@ -126,51 +60,6 @@ void FillSeriesFromNodeData(const archive::TDataHeader& header, std::span<const 
         s.y.assign(elements.begin(), elements.begin() + static_cast<std::ptrdiff_t>(available));
         s.y.resize(n, 0.0);
     }
-}
-
-// The source series of the conversions on this thread, kept from one to the next: a signal of millions of
-// samples copied into fresh memory every time costs page faults comparable to its transform. A progress
-// callback may start another conversion on the same thread while the slot is in use: that one gets a series
-// of its own.
-struct SourceSlot {
-    Series series;
-    bool busy = false;
-};
-
-class SourceLease {
-  public:
-    SourceLease(const archive::TDataHeader& header, std::span<const double> elements) {
-        thread_local SourceSlot slot;
-        if (!slot.busy) {
-            slot.busy = true;
-            slot_ = &slot;
-            series_ = &slot.series;
-        } else {
-            series_ = &own_;
-        }
-        FillSeriesFromNodeData(header, elements, *series_);
-    }
-    ~SourceLease() {
-        if (slot_ != nullptr) {
-            slot_->busy = false;
-        }
-    }
-    SourceLease(const SourceLease&) = delete;
-    SourceLease& operator=(const SourceLease&) = delete;
-
-    const Series& Get() const noexcept { return *series_; }
-
-  private:
-    SourceSlot* slot_ = nullptr;
-    Series own_;
-    Series* series_ = nullptr;
-};
-
-}  // namespace
-
-Series SeriesFromNodeData(const archive::TDataHeader& header, std::span<const double> elements) {
-    Series s;
-    FillSeriesFromNodeData(header, elements, s);
     return s;
 }
 
@@ -203,10 +92,13 @@ void NodeDataFromSeries(const Series& s, archive::TDataHeader& header, std::vect
             elements[4 * i + 3] = i < s.fourth.size() ? s.fourth[i] : 0.0;
         }
     } else if (archive::TDataHeader::IsPairKind(s.kind)) {
+        elements.assign(2 * n, 0.0);
         if (header.HasPairs()) {
-            elements.assign(PairIterator(&s, 0), PairIterator(&s, 2 * n));
+            for (std::size_t i = 0; i < n; ++i) {
+                elements[2 * i] = s.y[i];
+                elements[2 * i + 1] = s.RawPhase(i);
+            }
         } else {
-            elements.assign(2 * n, 0.0);
             std::copy(s.y.begin(), s.y.end(), elements.begin());
         }
     } else {
@@ -248,10 +140,8 @@ bool ArchiveTransformEngine::Convert(const archive::TDataHeader& sourceHeader,
         options.progress = progress;
     }
     Series result;
-    {
-        const SourceLease source(sourceHeader, sourceElements);
-        lastStatus_ = engine_->Convert(source.Get(), request, result, options);
-    }
+    lastStatus_ =
+        engine_->Convert(SeriesFromNodeData(sourceHeader, sourceElements), request, result, options);
     if (lastStatus_ != ConvertStatus::kConverted) {
         return false;
     }
