@@ -194,6 +194,54 @@ TEST(NodeData, layoutsGoInAndOutAsTheNodeHoldsThem) {
               (std::vector<double>{1.0, 2.0, 0.0, 0.0}));
 }
 
+// The adapter keeps the storage of its source series from one conversion to the next. Whatever came before
+// (a longer signal, a spectrum with phases) and whatever a progress callback starts in between, each result
+// must be the one a fresh adapter gives.
+TEST(ArchiveTransformEngine, resultsDoNotDependOnEarlierOrNestedConversions) {
+    struct Data {
+        TDataHeader header;
+        std::vector<double> elements;
+    };
+    auto convert = [](ArchiveTransformEngine& adapter, const Data& in, std::int32_t kind,
+                      std::int32_t quantity, const archive::TransformProgress& progress = {}) {
+        TransformParams params = Request(kind, quantity);
+        Data out;
+        EXPECT_TRUE(adapter.Convert(in.header, in.elements, params, out.header, out.elements, progress));
+        return out;
+    };
+    const Data longSignal{SignalHeader(4096, 2560.0, 4), TwoTones(4096, 2560.0)};
+    Data shortSignal{SignalHeader(1024, 1280.0, 4), TwoTones(1024, 1280.0)};
+    shortSignal.elements[7] = 0.5;
+    ArchiveTransformEngine fresh(ShippedEngine());
+    const Data spectrum = convert(fresh, longSignal, 4, 2);
+    ASSERT_TRUE(spectrum.header.HasPairs());
+    const Data wantShort = convert(fresh, shortSignal, 4, 2);
+    const Data wantSpectrum = convert(fresh, spectrum, 4, 4);
+
+    ArchiveTransformEngine adapter(ShippedEngine());
+    convert(adapter, longSignal, 4, 2);
+    convert(adapter, spectrum, 4, 4);
+    const Data afterOthers = convert(adapter, shortSignal, 4, 2);
+    EXPECT_EQ(afterOthers.header, wantShort.header);
+    EXPECT_EQ(afterOthers.elements, wantShort.elements);
+
+    // A progress callback that converts something else on the same thread while the outer one runs.
+    bool nested = false;
+    Data inner;
+    const Data outer = convert(adapter, shortSignal, 4, 2, [&](double) {
+        if (!nested) {
+            nested = true;
+            inner = convert(adapter, spectrum, 4, 4);
+        }
+        return true;
+    });
+    ASSERT_TRUE(nested);
+    EXPECT_EQ(outer.header, wantShort.header);
+    EXPECT_EQ(outer.elements, wantShort.elements);
+    EXPECT_EQ(inner.header, wantSpectrum.header);
+    EXPECT_EQ(inner.elements, wantSpectrum.elements);
+}
+
 // ---- Channel conversion for batch use
 // -------------------------------------------------------------------------
 

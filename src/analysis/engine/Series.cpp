@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/kernels/LineKernels.hpp"
 #include "common/Vocabulary.hpp"
 
 namespace velmar::analysis {
@@ -39,11 +40,7 @@ std::size_t Series::IndexOfX(double at) const noexcept {
 }
 
 void Series::RecomputePeak() noexcept {
-    double m = 0.0;
-    for (double v : y) {
-        m = std::max(m, std::fabs(v));
-    }
-    peak = m;
+    peak = detail::LargestMagnitude(y.data(), y.size());
 }
 
 Series Series::DescriptorOnly() const {

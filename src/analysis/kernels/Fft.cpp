@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <unordered_map>
@@ -21,6 +22,15 @@ constexpr std::size_t kFourStepMinSize = 64;
 // Up to this length pass 1 reads its rotations from one table as long as the data, which stays in cache
 // with it; beyond it they are formed from two short tables, which costs arithmetic but no memory traffic.
 constexpr std::size_t kFullRotationMaxSize = std::size_t{1} << 14;
+
+// Up to this half length the real transform's post-pass reads its roots from one table of a quarter of the
+// order; beyond it the table would no longer share the cache with the data.
+constexpr std::size_t kFullRealRootsMaxHalf = std::size_t{1} << 15;
+
+// Without the popcount instruction in the baseline build, std::has_single_bit becomes a library call.
+constexpr bool IsPowerOfTwo(std::size_t n) {
+    return n != 0 && (n & (n - 1)) == 0;
+}
 
 constexpr long double kHalfPi = 1.570796326794896619231321691639751442L;
 
@@ -59,6 +69,7 @@ Complex UnitRoot(std::uint64_t k, std::uint64_t order) {
 // exp(+2πi·e/order) for 0 ≤ e < order from two tables of about √order entries each.
 struct RootTable {
     std::vector<double> hiRe, hiIm, loRe, loIm;
+    std::vector<double> fullRe, fullIm;
     unsigned shift = 0;
 
     RootTable() = default;
@@ -85,8 +96,27 @@ struct RootTable {
         }
     }
 
+    // Adds the roots e = 0 … count − 1 as one table.
+    void AddFull(std::size_t order, std::size_t count) {
+        fullRe.resize(count);
+        fullIm.resize(count);
+        for (std::size_t e = 0; e < count; ++e) {
+            const Complex w = UnitRoot(e, order);
+            fullRe[e] = w.real();
+            fullIm[e] = w.imag();
+        }
+    }
+
     detail::RootsView View() const {
-        return {hiRe.data(), hiIm.data(), loRe.data(), loIm.data(), shift, (std::size_t{1} << shift) - 1};
+        return {hiRe.data(),
+                hiIm.data(),
+                loRe.data(),
+                loIm.data(),
+                shift,
+                (std::size_t{1} << shift) - 1,
+                fullRe.empty() ? nullptr : fullRe.data(),
+                fullIm.empty() ? nullptr : fullIm.data(),
+                fullRe.size()};
     }
 };
 
@@ -193,7 +223,11 @@ FftPlan::FftPlan(std::size_t n) : n_(n), impl_(std::make_unique<Impl>()) {
         return;
     }
     impl.doubleRoots = RootTable(2 * n);
-    if (std::has_single_bit(n)) {
+    if (n <= kFullRealRootsMaxHalf) {
+        // The post-pass reads lines k ≤ n/2 and, in blocks of four, up to three beyond.
+        impl.doubleRoots.AddFull(2 * n, n / 2 + detail::kLanes);
+    }
+    if (IsPowerOfTwo(n)) {
         if (n < kFourStepMinSize) {
             impl.kind = Impl::Kind::kSingle;
             AppendStockhamTables(n, impl.tw);
@@ -330,7 +364,7 @@ void FftPlan::Inverse(Complex* data) const {
 }
 
 std::shared_ptr<const FftPlan> FftPlan::Get(std::size_t n) {
-    if (!std::has_single_bit(n)) {
+    if (!IsPowerOfTwo(n)) {
         return std::make_shared<const FftPlan>(n);
     }
     static std::mutex mutex;
@@ -343,8 +377,28 @@ std::shared_ptr<const FftPlan> FftPlan::Get(std::size_t n) {
     return plan;
 }
 
+namespace {
+
+// The plan of a power-of-two length. Such plans live as long as the program, so a thread may keep a plain
+// pointer to the one it used last: a caller that transforms block after block of one length takes no lock.
+const FftPlan& PowerOfTwoPlan(std::size_t n) {
+    thread_local std::size_t lastSize = 0;
+    thread_local const FftPlan* last = nullptr;
+    if (n != lastSize || last == nullptr) {
+        last = FftPlan::Get(n).get();
+        lastSize = n;
+    }
+    return *last;
+}
+
+}  // namespace
+
 void ComplexFft(Complex* data, std::size_t n) {
     if (n <= 1) {
+        return;
+    }
+    if (IsPowerOfTwo(n)) {
+        PowerOfTwoPlan(n).Forward(data);
         return;
     }
     FftPlan::Get(n)->Forward(data);
@@ -371,13 +425,19 @@ bool RealFft(std::span<const double> input, std::span<Complex> output) {
     Complex* z = output.data();
     const double* x = input.data();
     if (static_cast<const void*>(z) != static_cast<const void*>(x)) {
-        for (std::size_t j = 0; j < m; ++j) {
-            z[j] = Complex(x[2 * j], x[2 * j + 1]);
-        }
+        // z(j) = x(2j) + i·x(2j+1) is the samples' own layout: a plain copy of the bytes. The two may still
+        // overlap in part, so the copy must allow that.
+        std::memmove(static_cast<void*>(z), x, m * sizeof(Complex));
+    }
+    if (IsPowerOfTwo(m)) {
+        const FftPlan& plan = PowerOfTwoPlan(m);
+        plan.Forward(z);
+        detail::ActiveFftKernels().realSpectrum(reinterpret_cast<double*>(z), m,
+                                                plan.impl_->doubleRoots.View());
+        return true;
     }
     const std::shared_ptr<const FftPlan> plan = FftPlan::Get(m);
     plan->Forward(z);
-
     detail::ActiveFftKernels().realSpectrum(reinterpret_cast<double*>(z), m, plan->impl_->doubleRoots.View());
     return true;
 }

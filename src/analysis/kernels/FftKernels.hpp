@@ -28,6 +28,11 @@ struct RootsView {
     const double* loIm = nullptr;
     unsigned shift = 0;
     std::size_t mask = 0;
+    // exp(+2πi·e/order) for e = 0 … fullCount − 1 as one table, when the plan keeps one: the post-pass of
+    // the real transform reads it instead of joining two entries of the short tables.
+    const double* fullRe = nullptr;
+    const double* fullIm = nullptr;
+    std::size_t fullCount = 0;
 };
 
 // n = n1·n2. Pass 1 transforms the n2 columns (length n1, stride n2) four at a time and applies the

@@ -10,6 +10,9 @@ namespace velmar::analysis::detail {
 // LinePhase(z(i)) (TrigTables.hpp). `phases` may be null when no phases are wanted.
 void MagnitudesAndPhases(const double* z, std::size_t count, double scale, double* values, double* phases);
 
+// max |y[i]| over i < count, NaNs passed over; 0 for no values.
+double LargestMagnitude(const double* y, std::size_t count);
+
 // y[i] := 0 for i < zeroed and where x(i) = 0, else y[i]·factor/x(i), with x(i) = x0 + i·dx.
 void DivideByFrequency(double* y, std::size_t count, double x0, double dx, double factor, std::size_t zeroed);
 

@@ -1,8 +1,8 @@
 #pragma once
 // The children of a node, kept in their display order and owned by the list.
 
+#include <deque>
 #include <string>
-#include <vector>
 
 #include "archive/node/NodePtr.hpp"
 
@@ -40,7 +40,9 @@ class TChildList {
         std::string key;
         NodePtr node;
     };
-    std::vector<Entry> entries_;
+    // A deque: a machine's measurements arrive latest first, each one in front of the others, and a
+    // vector would move every entry for each of them.
+    std::deque<Entry> entries_;
 };
 
 }  // namespace velmar::archive

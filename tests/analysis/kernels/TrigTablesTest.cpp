@@ -149,6 +149,51 @@ TEST(LineKernels, turnPhasesWrapsLikeNormalizeAngle) {
     EXPECT_EQ(tiny[0], 0.0);
 }
 
+// A spectrum of many lines is turned in cache-sized pieces: a stray phase deep inside the run, or in the
+// short piece at its end, must be brought back as well as the ordinary ones around it.
+TEST(LineKernels, turnPhasesWrapsEveryLineOfALongRun) {
+    for (const std::size_t stray :
+         {std::size_t{0}, std::size_t{1023}, std::size_t{1024}, std::size_t{2500}, std::size_t{3070}}) {
+        std::vector<double> phases(3071);
+        for (std::size_t i = 0; i < phases.size(); ++i) {
+            phases[i] = std::fmod(static_cast<double>(i) * 7.3, 360.0);
+        }
+        phases[stray] = -725.0;
+        std::vector<double> want;
+        for (double p : phases) {
+            want.push_back(common::NormalizeAngle(p + 90.0));
+        }
+        TurnPhases(phases.data(), phases.size(), 90.0);
+        for (std::size_t i = 0; i < phases.size(); ++i) {
+            ASSERT_NEAR(phases[i], want[i], 1e-12) << "stray at " << stray << ", line " << i;
+        }
+    }
+}
+
+// The largest magnitude wherever it sits in the run and whatever the length, with NaNs passed over.
+TEST(LineKernels, largestMagnitudeFindsThePeakAndPassesOverNaNs) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const std::size_t n : {1u, 7u, 8u, 9u, 17u, 33u}) {
+        for (std::size_t at = 0; at < n; ++at) {
+            std::vector<double> y(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                y[i] = i % 2 == 0 ? 0.5 : -0.75;
+            }
+            y[at] = -100.0;
+            if (const std::size_t nanAt = (at + 3) % n; nanAt != at) {
+                y[nanAt] = nan;
+            }
+            EXPECT_EQ(LargestMagnitude(y.data(), n), 100.0) << "n=" << n << " at " << at;
+        }
+    }
+    EXPECT_EQ(LargestMagnitude(nullptr, 0), 0.0);
+    const std::vector<double> onlyNaNs(12, nan);
+    EXPECT_EQ(LargestMagnitude(onlyNaNs.data(), onlyNaNs.size()), 0.0);
+    const std::vector<double> zeros{-0.0, 0.0, -0.0};
+    EXPECT_EQ(LargestMagnitude(zeros.data(), zeros.size()), 0.0);
+    EXPECT_FALSE(std::signbit(LargestMagnitude(zeros.data(), zeros.size())));
+}
+
 TEST(LineKernels, frequencyScalingZeroesTheLowLinesAndZeroHertz) {
     std::vector<double> y(8, 2.0);
     DivideByFrequency(y.data(), y.size(), 0.0, 5.0, 10.0, 2);
