@@ -42,18 +42,18 @@ cli demo-archive demo > /dev/null 2> err.txt || { echo "FAIL: demo-archive: $(ca
 MACHINE=demo/_STAN001/_CEH001/_AGR001
 [[ -d $MACHINE ]] || { echo "FAIL: no machine $MACHINE"; exit 1; }
 
-check_files() {  # check_files OUT.json MACHINE BEFORE.txt SPEC
+check_files() {  # check_files OUT.json MACHINE BEFORE.txt EXPECTED
     python3 - "$@" <<'PYEOF'
 import json, os, struct, sys
 out = json.load(open(sys.argv[1]))
 machine = os.path.realpath(sys.argv[2])
 before = set(open(sys.argv[3]).read().split())
-spec = json.loads(sys.argv[4])
+wanted = json.loads(sys.argv[4])
 after = set(os.listdir(machine))
 assert not any(n.startswith(".") for n in after), after
-assert [o["number"] for o in out] == [s["number"] for s in spec], out
+assert [o["number"] for o in out] == [s["number"] for s in wanted], out
 assert after - before == {os.path.basename(o["file"]) for o in out}, (after - before, out)
-for o, s in zip(out, spec):
+for o, s in zip(out, wanted):
     assert set(o) == {"number", "file", "channels"}, o
     assert os.path.dirname(os.path.realpath(o["file"])) == machine, o
     data = open(o["file"], "rb").read()
