@@ -60,16 +60,18 @@ for o, s in zip(out, wanted):
     if "runup" in s:
         r = s["runup"]
         assert o["file"].upper().endswith(".VIB") and o["channels"] == [], o
-        assert data[:6] == b"QXV11\0", data[:6]
+        form = r.get("form", "QXV11")
+        curves = 2 if form == "QXV10" else 7
+        assert data[:6] == form.encode() + b"\0", data[:6]
         moment, direction, c, n, carried = struct.unpack_from("<dBiii", data, 6)
         assert (direction, c, n, carried) == (r["direction"], r["channels"], r["points"], 0), (direction, c, n)
         assert 40000 < moment < 60000, moment
         speeds = struct.unpack_from("<%dd" % n, data, 27)
         assert abs(speeds[0] - r["first"]) < 0.01 and abs(speeds[-1] - r["last"]) < 0.01, (speeds[0], speeds[-1])
-        assert len(data) == 27 + 16 * n + c * (36 + 7 * 8 * n), len(data)
+        assert len(data) == 27 + 16 * n + c * (36 + curves * 8 * n), len(data)
         # Channel blocks: channel 1 of the machine, shown as the instrument's channel 1, 2, ...
         for k in range(c):
-            at = 27 + 16 * n + k * (36 + 56 * n)
+            at = 27 + 16 * n + k * (36 + curves * 8 * n)
             assert struct.unpack_from("<ii", data, at) == (1, k + 1), struct.unpack_from("<ii", data, at)
             a1 = struct.unpack_from("<%dd" % n, data, at + 36)
             assert max(a1) > 0, a1
@@ -124,7 +126,8 @@ cli import instrument 2 3 --machine "$MACHINE" --port "$PORT" > o2.json 2> err.t
 check_files o2.json "$MACHINE" before.txt '[
   {"number": 2, "channels": [{"channel": 1, "kind": 2, "quantity": 4, "count": 8192},
                              {"channel": 2, "kind": 2, "quantity": 4, "count": 8192}]},
-  {"number": 3, "runup": {"direction": 0, "channels": 2, "points": 60, "first": 1485, "last": 300}}]' ||
+  {"number": 3, "runup": {"form": "QXV10", "direction": 0, "channels": 2, "points": 60, "first": 1485,
+                          "last": 300}}]' ||
     fail "the Ordyn-2M's files"
 stop_sim
 

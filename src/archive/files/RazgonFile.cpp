@@ -128,13 +128,15 @@ bool TRazgonFile::IsRunUp(const std::vector<double>& speeds) {
     return !speeds.empty() && speeds.front() < speeds.back();
 }
 
-std::string TRazgonFile::Serialize(const RazgonRecord& record) {
+std::string TRazgonFile::Serialize(const RazgonRecord& record, bool older) {
     const std::size_t n = record.speeds.size();
     std::vector<std::uint8_t> out;
     out.reserve(kHeaderSize + 16 * n +
                 record.channels.size() * (kChannelHeadSize + kRazgonCurveCount * 8 * n));
     common::BinaryWriter writer(out);
-    writer.Bytes(std::span(reinterpret_cast<const std::uint8_t*>(kSignature11.data()), kSignature11.size()));
+    const std::string_view signature = older ? kSignature10 : kSignature11;
+    const std::size_t curves = older ? 2 : kRazgonCurveCount;
+    writer.Bytes(std::span(reinterpret_cast<const std::uint8_t*>(signature.data()), signature.size()));
     writer.F64(record.moment);
     writer.U8(record.runUp ? 1 : 0);
     writer.I32(static_cast<std::int32_t>(record.channels.size()));
@@ -146,18 +148,18 @@ std::string TRazgonFile::Serialize(const RazgonRecord& record) {
         writer.I32(channel.number);
         writer.I32(channel.shown);
         writer.Bytes(channel.params);
-        for (const std::vector<double>& curve : channel.curves) {
-            WriteDoubles(writer, curve, n);
+        for (std::size_t c = 0; c < curves; ++c) {
+            WriteDoubles(writer, channel.curves[c], n);
         }
     }
     return std::string(out.begin(), out.end());
 }
 
-fs::path TRazgonFile::WriteNew(const fs::path& directory, const RazgonRecord& record) {
+fs::path TRazgonFile::WriteNew(const fs::path& directory, const RazgonRecord& record, bool older) {
     if (record.speeds.size() > static_cast<std::size_t>(kMaxPoints) || record.channels.size() > 0x7fffffff) {
         throw EFailOpenFile("Ops !");
     }
-    const std::string bytes = Serialize(record);
+    const std::string bytes = Serialize(record, older);
     try {
         common::PendingNewFile pending(directory / "RV.VIB");
         pending.Write(bytes);

@@ -94,9 +94,10 @@ class TRazgonFile {
     // Throws EFailOpenFile when the file cannot be read, common::FormatError as Parse.
     static RazgonRecord Read(const std::filesystem::path& path);
 
-    // The record as a "QXV11" file: N = speeds.size(), every curve cut or zero-padded to N, the second values
-    // likewise, the moment, direction and carried values as held.
-    static std::string Serialize(const RazgonRecord& record);
+    // The record as a "QXV11" file, or with `older` as a "QXV10" one holding the harmonic 1 curves alone
+    // (the form of instruments that measure nothing else): N = speeds.size(), every curve cut or zero-padded
+    // to N, the second values likewise, the moment, direction and carried values as held.
+    static std::string Serialize(const RazgonRecord& record, bool older = false);
 
     // Whether the speeds rise: the direction byte of a record made from these speeds.
     static bool IsRunUp(const std::vector<double>& speeds);
@@ -104,7 +105,8 @@ class TRazgonFile {
     // Writes the record as a new file in `directory` under a free name "RVnnnnnn.VIB" (no name of the
     // directory taken, whatever its case); the published path. Throws EFailOpenFile when no name is free
     // or the file cannot be written; nothing is left behind then.
-    static std::filesystem::path WriteNew(const std::filesystem::path& directory, const RazgonRecord& record);
+    static std::filesystem::path WriteNew(const std::filesystem::path& directory, const RazgonRecord& record,
+                                          bool older = false);
 };
 
 }  // namespace velmar::archive

@@ -112,6 +112,8 @@ std::optional<RazgonRecord> BuildOrdyn2MRunup(std::span<const std::uint8_t> byte
 
     const auto n = static_cast<std::size_t>(points);
     RazgonRecord record;
+    // This instrument measures the first harmonic only: its run-ups are kept in the older two-curve form.
+    record.old = true;
     record.moment = moment;
     record.runUp = b.U8(kO2Head) == 1;
     record.speeds.assign(n, 0.0);
@@ -227,7 +229,7 @@ RunupResult WriteRunupObject(std::span<const std::uint8_t> bytes, int deviceType
         return result;
     }
     try {
-        result.file = archive::TRazgonFile::WriteNew(directory, *record);
+        result.file = archive::TRazgonFile::WriteNew(directory, *record, record->old);
         result.outcome = RunupOutcome::kWritten;
     } catch (const archive::EFailOpenFile&) {
         result.outcome = RunupOutcome::kCannotWrite;

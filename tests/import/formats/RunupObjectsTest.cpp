@@ -69,6 +69,7 @@ class Expected {
 };
 
 const std::string kSig11("QXV11\0", 6);
+const std::string kSig10("QXV10\0", 6);
 
 std::vector<fs::path> Entries(const fs::path& dir) {
     std::vector<fs::path> names;
@@ -124,18 +125,19 @@ TEST(Ordyn2MRunup, WriteRunupObject_fileBytesAsLaidOut) {
     EXPECT_EQ(result.file.parent_path(), dir.path());
     EXPECT_EQ(result.file.extension(), ".VIB");
 
-    // Speeds and curves from the last point to the first; the speeds of block 1 only. Harmonics 2 and 3 and
-    // the RMS value, which this instrument does not measure, are zero.
+    // The older two-curve form: speeds and curves from the last point to the first, the speeds of block 1
+    // only, and per channel the amplitudes and phases of the first harmonic alone.
     Expected e;
-    e.Raw(kSig11).F64(46000.75).U8(1).I32(2).I32(3).I32(0);
+    e.Raw(kSig10).F64(46000.75).U8(1).I32(2).I32(3).I32(0);
     e.F64s({3000, 2000, 1000}).Zeros(3);
     e.I32(1).I32(1).I32(11).I32(12).I32(-13).F64(0.5).F64(0.25);
-    e.F64s({3.5, 2.5, 1.5}).F64s({30, 20, 10}).Zeros(15);
+    e.F64s({3.5, 2.5, 1.5}).F64s({30, 20, 10});
     e.I32(1).I32(2).I32(21).I32(22).I32(-23).F64(1.0).F64(0.5);
-    e.F64s({6.5, 5.5, 4.5}).F64s({60, 50, 40}).Zeros(15);
+    e.F64s({6.5, 5.5, 4.5}).F64s({60, 50, 40});
     EXPECT_EQ(velmar::test::ReadBytes(result.file), e.Str());
 
     const archive::RazgonRecord back = archive::TRazgonFile::Read(result.file);
+    EXPECT_TRUE(back.old);
     EXPECT_TRUE(back.runUp);
     EXPECT_EQ(back.speeds, (std::vector<double>{3000, 2000, 1000}));
     ASSERT_EQ(back.channels.size(), 2u);
