@@ -10,6 +10,26 @@ namespace velmar::cli {
 
 namespace fs = std::filesystem;
 
+fs::path CanonicalPath(const fs::path& path) {
+    std::error_code ec;
+    fs::path result = fs::weakly_canonical(fs::absolute(path), ec);
+    return ec ? fs::absolute(path).lexically_normal() : result;
+}
+
+bool IsStationDirectory(const fs::path& dir) {
+    const auto inf = common::FindEntryNoCase(dir, "UNIT_D.INF");
+    std::error_code ec;
+    return inf && fs::is_regular_file(*inf, ec);
+}
+
+fs::path ArchiveAboveStation(const fs::path& station) {
+    fs::path top = station;
+    while (top.has_parent_path() && top.parent_path() != top && IsStationDirectory(top.parent_path())) {
+        top = top.parent_path();
+    }
+    return top.parent_path();
+}
+
 std::optional<fs::path> ArchiveAboveMachine(const fs::path& machine) {
     for (fs::path dir = machine.parent_path(); !dir.empty(); dir = dir.parent_path()) {
         std::error_code ec;

@@ -11,6 +11,15 @@ class TAgregatDBLevel;
 
 namespace velmar::cli {
 
+// The absolute form of a path given on the command line, with links resolved where they exist.
+std::filesystem::path CanonicalPath(const std::filesystem::path& path);
+
+// A station directory holds its UNIT_D.INF (found whatever its case).
+bool IsStationDirectory(const std::filesystem::path& dir);
+
+// The archive root above a station directory: the directory that holds the outermost station above it.
+std::filesystem::path ArchiveAboveStation(const std::filesystem::path& station);
+
 // The archive a machine directory belongs to: the nearest directory above it that holds the passports.
 std::optional<std::filesystem::path> ArchiveAboveMachine(const std::filesystem::path& machine);
 

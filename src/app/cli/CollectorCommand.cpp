@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/ArchiveLookup.hpp"
 #include "app/cli/Cli.hpp"
 #include "app/cli/Commands.hpp"
 #include "archive/kinds/PathDBLevel.hpp"
@@ -55,18 +56,6 @@ class QuietUi final : public common::UiPort {
     bool Progress(const std::string&, double) override { return true; }
 };
 
-fs::path Canonical(const fs::path& path) {
-    std::error_code ec;
-    fs::path result = fs::weakly_canonical(fs::absolute(path), ec);
-    return ec ? fs::absolute(path).lexically_normal() : result;
-}
-
-bool IsStationDirectory(const fs::path& dir) {
-    const auto inf = common::FindEntryNoCase(dir, "UNIT_D.INF");
-    std::error_code ec;
-    return inf && fs::is_regular_file(*inf, ec);
-}
-
 // The route node of `file` below `node`.
 routes::TRouteDBLevel* FindRouteNode(TDBLevel& node, const std::string& key, int depth = 0) {
     if (depth > 8) {
@@ -76,7 +65,7 @@ routes::TRouteDBLevel* FindRouteNode(TDBLevel& node, const std::string& key, int
     for (int i = 0; i < node.ChildCount(); ++i) {
         TDBLevel* child = node.ChildAt(i);
         if (auto* route = dynamic_cast<routes::TRouteDBLevel*>(child)) {
-            if (archive::PathKey(Canonical(route->GetPath())) == key) {
+            if (archive::PathKey(CanonicalPath(route->GetPath())) == key) {
                 return route;
             }
             continue;
@@ -171,23 +160,19 @@ int Run(std::string_view verb, const Arguments& args) {
         settings.sensitivity = static_cast<float>(*value);
     }
 
-    const fs::path routeFile = Canonical(fs::path(std::string(args.plain[0])));
+    const fs::path routeFile = CanonicalPath(fs::path(std::string(args.plain[0])));
     std::error_code ec;
     if (!fs::is_regular_file(routeFile, ec)) {
         throw CommandError(routeFile.string() + ": no such route file");
     }
     fs::path archiveRoot;
     if (const auto given = args.Get("--archive")) {
-        archiveRoot = Canonical(fs::path(std::string(*given)));
+        archiveRoot = CanonicalPath(fs::path(std::string(*given)));
     } else {
-        fs::path top = routeFile.parent_path();
-        if (!IsStationDirectory(top)) {
+        if (!IsStationDirectory(routeFile.parent_path())) {
             throw CommandError(routeFile.string() + ": not in a station directory (no UNIT_D.INF beside it)");
         }
-        while (top.has_parent_path() && top.parent_path() != top && IsStationDirectory(top.parent_path())) {
-            top = top.parent_path();
-        }
-        archiveRoot = top.parent_path();
+        archiveRoot = ArchiveAboveStation(routeFile.parent_path());
     }
     session::ProgramSessionOptions options;
     options.baseDir = SettingsBase(args.Get("--home"));

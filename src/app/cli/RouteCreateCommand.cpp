@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/ArchiveLookup.hpp"
 #include "app/cli/RouteCommand.hpp"
 #include "archive/kinds/PathDBLevel.hpp"
 #include "common/UiPort.hpp"
@@ -40,18 +41,6 @@ class CollectingUi final : public common::UiPort {
     bool Progress(const std::string&, double) override { return true; }
 };
 
-fs::path Canonical(const fs::path& path) {
-    std::error_code ec;
-    fs::path result = fs::weakly_canonical(fs::absolute(path), ec);
-    return ec ? fs::absolute(path).lexically_normal() : result;
-}
-
-bool IsStationDirectory(const fs::path& dir) {
-    const auto inf = common::FindEntryNoCase(dir, "UNIT_D.INF");
-    std::error_code ec;
-    return inf && fs::is_regular_file(*inf, ec);
-}
-
 // The node below `from` (stations and, with `machines`, machines) whose directory is `dir`.
 TPathDBLevel* FindByDirectory(TDBLevel& from, const fs::path& dir, bool machines) {
     const std::string key = archive::PathKey(dir);
@@ -68,7 +57,7 @@ TPathDBLevel* FindByDirectory(TDBLevel& from, const fs::path& dir, bool machines
         if (!station && !machine) {
             continue;
         }
-        if (archive::PathKey(Canonical(child->GetPath())) == key) {
+        if (archive::PathKey(CanonicalPath(child->GetPath())) == key) {
             return child;
         }
         if (station) {
@@ -126,17 +115,13 @@ int RunCreate(const Arguments& args) {
         throw CommandError(reading.error);
     }
 
-    const fs::path stationDir = Canonical(fs::path(std::string(args.plain[0])));
+    const fs::path stationDir = CanonicalPath(fs::path(std::string(args.plain[0])));
     if (!IsStationDirectory(stationDir)) {
         throw CommandError(stationDir.string() + ": not a station directory (no UNIT_D.INF)");
     }
-    fs::path top = stationDir;
-    while (top.has_parent_path() && top.parent_path() != top && IsStationDirectory(top.parent_path())) {
-        top = top.parent_path();
-    }
     session::ProgramSessionOptions options;
     options.baseDir = SettingsBase(args.Get("--home"));
-    options.archiveDirectory = top.parent_path();
+    options.archiveDirectory = ArchiveAboveStation(stationDir);
     CollectingUi ui;
     options.ui = &ui;
     session::ProgramSession session(std::move(options));
@@ -157,7 +142,7 @@ int RunCreate(const Arguments& args) {
     for (const fs::path& given : machineDirs) {
         std::error_code ec;
         const fs::path dir =
-            Canonical(given.is_relative() && !fs::exists(given, ec) ? stationDir / given : given);
+            CanonicalPath(given.is_relative() && !fs::exists(given, ec) ? stationDir / given : given);
         TPathDBLevel* machine = FindByDirectory(*station, dir, true);
         if (machine == nullptr || !routes::IsArchiveMachine(machine)) {
             throw CommandError(given.string() + ": no machine of this station");

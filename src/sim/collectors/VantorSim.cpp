@@ -1,4 +1,5 @@
 #include "sim/collectors/VantorSim.hpp"
+#include "sim/SimPty.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -449,21 +450,10 @@ void AttachToLine(VantorSim& sim, link::InProcessLine& line, link::VirtualClock&
 }
 
 VantorPtyServer::VantorPtyServer(VantorSim sim) : sim_(std::move(sim)) {
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
-        throw std::runtime_error(std::string("cannot open a pty: ") + std::strerror(errno));
-    }
-    char name[128] = {};
-    ::ptsname_r(master_, name, sizeof name);
-    path_ = name;
-    // Raw, and held open so that the master never sees a hang-up between two clients.
-    slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    termios tio{};
-    if (slave_ >= 0 && ::tcgetattr(slave_, &tio) == 0) {
-        ::cfmakeraw(&tio);
-        ::tcsetattr(slave_, TCSANOW, &tio);
-    }
-    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+    const SimPty pty = OpenSimPty();
+    master_ = pty.master;
+    slave_ = pty.slave;
+    path_ = pty.path;
     thread_ = std::thread([this] { Run(); });
 }
 

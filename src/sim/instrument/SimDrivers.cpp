@@ -1,4 +1,5 @@
 #include "sim/instrument/SimDrivers.hpp"
+#include "sim/SimPty.hpp"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -154,21 +155,10 @@ class TcpSimServer final : public SimServer {
 class PtySimServer final : public SimServer {
   public:
     explicit PtySimServer(InstrumentSim sim) : SimServer(std::move(sim)) {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
-            throw std::runtime_error(std::string("cannot open a pty: ") + std::strerror(errno));
-        }
-        char name[128] = {};
-        ::ptsname_r(master_, name, sizeof name);
-        path_ = name;
-        // Raw both ways, and held open so that the master never sees a hang-up between two clients.
-        slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-        termios tio{};
-        if (slave_ >= 0 && ::tcgetattr(slave_, &tio) == 0) {
-            ::cfmakeraw(&tio);
-            ::tcsetattr(slave_, TCSANOW, &tio);
-        }
-        ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+        const SimPty pty = OpenSimPty();
+        master_ = pty.master;
+        slave_ = pty.slave;
+        path_ = pty.path;
         thread_ = std::thread([this] { Run(); });
     }
     ~PtySimServer() override { Stop(); }
