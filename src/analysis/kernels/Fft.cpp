@@ -308,20 +308,26 @@ FftPlan::FftPlan(std::size_t n) : n_(n), impl_(std::make_unique<Impl>()) {
 
 FftPlan::~FftPlan() = default;
 
-void FftPlan::Run(Complex* data, bool backward) const {
+void FftPlan::Run(const Complex* src, Complex* data, bool backward) const {
     const Impl& impl = *impl_;
     auto* raw = reinterpret_cast<double*>(data);
+    const auto* rawSrc = reinterpret_cast<const double*>(src);
+    if (impl.kind == Impl::Kind::kTrivial || impl.kind == Impl::Kind::kBluestein) {
+        if (src != data) {
+            std::memmove(static_cast<void*>(data), src, n_ * sizeof(Complex));
+        }
+    }
     switch (impl.kind) {
         case Impl::Kind::kTrivial:
             return;
         case Impl::Kind::kSingle:
-            detail::ActiveFftKernels().single(impl.single, raw, backward,
+            detail::ActiveFftKernels().single(impl.single, rawSrc, raw, backward,
                                               tScratch.Get(detail::SingleScratchDoubles(n_)));
             return;
         case Impl::Kind::kFourStep: {
             const detail::FourStepView& v = impl.fourStep;
             double* scratch = tScratch.Get(detail::FourStepScratchDoubles(v.n1, v.n2));
-            detail::ActiveFftKernels().fourStep(v, raw, backward, scratch);
+            detail::ActiveFftKernels().fourStep(v, rawSrc, raw, backward, scratch);
             return;
         }
         case Impl::Kind::kBluestein: {
@@ -346,15 +352,15 @@ void FftPlan::Run(Complex* data, bool backward) const {
 }
 
 void FftPlan::Forward(Complex* data) const {
-    Run(data, false);
+    Run(data, data, false);
 }
 
 void FftPlan::Backward(Complex* data) const {
-    Run(data, true);
+    Run(data, data, true);
 }
 
 void FftPlan::Inverse(Complex* data) const {
-    Run(data, true);
+    Run(data, data, true);
     if (n_ > 1) {
         const double scale = 1.0 / static_cast<double>(n_);
         for (std::size_t k = 0; k < n_; ++k) {
@@ -423,21 +429,20 @@ bool RealFft(std::span<const double> input, std::span<Complex> output) {
     // the half-length transforms of the even and odd samples; X(k) = E(k) + w^k·O(k) with w = exp(2πi/n).
     const std::size_t m = n / 2;
     Complex* z = output.data();
-    const double* x = input.data();
-    if (static_cast<const void*>(z) != static_cast<const void*>(x)) {
-        // z(j) = x(2j) + i·x(2j+1) is the samples' own layout: a plain copy of the bytes. The two may still
-        // overlap in part, so the copy must allow that.
-        std::memmove(static_cast<void*>(z), x, m * sizeof(Complex));
-    }
+    // z(j) = x(2j) + i·x(2j+1) is the samples' own layout, so the transform reads them as they stand. The
+    // power-of-two transforms read all of their input before they write, so they take it straight from
+    // the samples, sparing a copy as long as the samples; the others get a copy first, which allows the
+    // two to overlap in part.
+    const auto* x = reinterpret_cast<const Complex*>(input.data());
     if (IsPowerOfTwo(m)) {
         const FftPlan& plan = PowerOfTwoPlan(m);
-        plan.Forward(z);
+        plan.Run(x, z, false);
         detail::ActiveFftKernels().realSpectrum(reinterpret_cast<double*>(z), m,
                                                 plan.impl_->doubleRoots.View());
         return true;
     }
     const std::shared_ptr<const FftPlan> plan = FftPlan::Get(m);
-    plan->Forward(z);
+    plan->Run(x, z, false);
     detail::ActiveFftKernels().realSpectrum(reinterpret_cast<double*>(z), m, plan->impl_->doubleRoots.View());
     return true;
 }

@@ -43,7 +43,9 @@ class FftPlan {
     struct Impl;
     friend bool RealFft(std::span<const double> input, std::span<Complex> output);
 
-    void Run(Complex* data, bool backward) const;
+    // Transforms the n values at src into data. src may be data itself; other than that, only the
+    // power-of-two lengths accept a src that overlaps data.
+    void Run(const Complex* src, Complex* data, bool backward) const;
 
     std::size_t n_;
     std::unique_ptr<Impl> impl_;

@@ -86,11 +86,14 @@ inline std::size_t SingleScratchDoubles(std::size_t n) {
 }
 
 struct FftKernels {
-    // data: n interleaved complex values, transformed in place. backward selects exp(−...). scratch:
-    // FourStepScratchDoubles, 64-byte aligned.
-    void (*fourStep)(const FourStepView& plan, double* data, bool backward, double* scratch);
-    // One transform of plan.size values, one sequence, no lanes; scratch: SingleScratchDoubles.
-    void (*single)(const StockhamView& plan, double* data, bool backward, double* scratch);
+    // Transforms the n interleaved complex values at src into data; src may be data itself or overlap it
+    // in any way, since every value of src is read before the first one is written. backward selects
+    // exp(−...). scratch: FourStepScratchDoubles, 64-byte aligned.
+    void (*fourStep)(const FourStepView& plan, const double* src, double* data, bool backward,
+                     double* scratch);
+    // One transform of plan.size values, one sequence, no lanes, src and data as above; scratch:
+    // SingleScratchDoubles.
+    void (*single)(const StockhamView& plan, const double* src, double* data, bool backward, double* scratch);
     // Turns Z, the transform of the m complex values z(j) = x(2j) + i·x(2j+1), into the lines 0 … m of the
     // transform of the 2m real samples x, in place; data holds m + 1 complex values. roots: order 2m.
     void (*realSpectrum)(double* data, std::size_t m, const RootsView& roots);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "analysis/kernels/Fft.hpp"
@@ -62,6 +64,34 @@ TEST(RealFft, outputMayOverlayTheInput) {
         std::copy(x.begin(), x.end(), samples);
         ASSERT_TRUE(RealFft(std::span<const double>(samples, n), buffer));
         EXPECT_LT(RelativeError(buffer, want), 1e-15) << "n=" << n;
+    }
+}
+
+// The output may also cover the samples in part, starting before or after them, on every way the transform
+// takes (short, cache-sized and long powers of two, and a half length that is not one). The result must be
+// the very one a separate output gets.
+TEST(RealFft, outputMayOverlapTheInputInPart) {
+    struct Case {
+        std::size_t n;
+        std::ptrdiff_t outputAfterInput;  // in doubles; negative: the output starts first
+    };
+    for (const Case c : {Case{32, 3}, Case{32, -5}, Case{1024, 2}, Case{1024, -1}, Case{12, 3}, Case{12, -2},
+                         Case{std::size_t{1} << 18, 7}, Case{std::size_t{1} << 18, -64}}) {
+        const std::vector<double> x = RealSamples(c.n, 11);
+        std::vector<Complex> want(c.n / 2 + 1);
+        ASSERT_TRUE(RealFft(x, want));
+
+        const std::size_t lead = c.outputAfterInput < 0 ? static_cast<std::size_t>(-c.outputAfterInput) : 0;
+        std::vector<double> buffer(c.n + 2 + 128, -1.0);
+        double* samples = buffer.data() + lead;
+        auto* lines = reinterpret_cast<Complex*>(samples + c.outputAfterInput);
+        std::copy(x.begin(), x.end(), samples);
+        ASSERT_TRUE(RealFft(std::span<const double>(samples, c.n), std::span<Complex>(lines, c.n / 2 + 1)));
+        std::size_t differing = 0;
+        for (std::size_t k = 0; k <= c.n / 2; ++k) {
+            differing += lines[k] != want[k] ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0u) << "n=" << c.n << " shift=" << c.outputAfterInput;
     }
 }
 
