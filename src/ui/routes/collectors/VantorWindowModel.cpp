@@ -58,6 +58,8 @@ int ReasonId(routes::collectors::NotFiledReason reason) {
             return ids::kReasonRouteNotCreated;
         case R::kPointsNotSent:
             return ids::kReasonPointsNotSent;
+        case R::kTechParamsCancelled:
+            return ids::kReasonTechParamsCancelled;
     }
     return ids::kReasonReadFailed;
 }
