@@ -44,8 +44,7 @@
     X(kWarningUploadNotEnded, 31550) \
     X(kWarningRoutesCut, 31551) \
     X(kWarningSeveralRoutes, 31552) \
-    X(kErrorOther, 31553) \
-    X(kReasonTechParamsCancelled, 32000)
+    X(kErrorOther, 31553)
 // clang-format on
 
 namespace velmar::routes::collectors::text {

@@ -368,11 +368,14 @@ TEST_F(VantorTechParamsTest, ParamDialog_okWritesTheShaftSpeedAndCloseWhileAskin
                 otherValues << grid->item(r, 1)->text();
             }
             // The dialog over the download window, as the user sees it.
-            QPixmap shot = download.grab();
+            const QPixmap under = download.grab();
             const QPixmap over = dialog->grab();
+            QPixmap shot(std::max(under.width(), over.width() + 80),
+                         std::max(under.height(), over.height() + 80));
+            shot.fill(Qt::darkGray);
             QPainter painter(&shot);
-            painter.drawPixmap(std::max(0, (shot.width() - over.width()) / 2),
-                               std::max(0, (shot.height() - over.height()) / 2), over);
+            painter.drawPixmap(0, 0, under);
+            painter.drawPixmap(40, 40, over);
             painter.end();
             std::error_code ec;
             fs::create_directories("/tmp/shots-vparams", ec);
