@@ -57,6 +57,8 @@ std::string ReasonText(NotFiledReason reason) {
             return "the collector did not create the route";
         case NotFiledReason::kPointsNotSent:
             return "some points were not sent";
+        case NotFiledReason::kTechParamsCancelled:
+            return "the technological parameters were cancelled";
     }
     return "unknown";
 }
@@ -109,7 +111,7 @@ DownloadSink::Filing ArchiveDownloadSink::File(const CollectorMachine& machine,
         model.EstimateShaft();
         std::optional<import::TechParamInput> params = ask_ ? ask_(model) : import::TechParamInput{};
         if (!params) {
-            filing.reason = NotFiledReason::kStopped;
+            filing.reason = NotFiledReason::kTechParamsCancelled;
             filing.notAssigned = total;
             model.Clear();
             return filing;

@@ -46,15 +46,16 @@ enum class RunOutcome {
 };
 
 enum class NotFiledReason {
-    kNoDeviceRoute,     // the collector holds no route of the machine's name
-    kNothingMeasured,   // the device route has no measurement
-    kReadFailed,        // some or all measurements could not be read or were damaged
-    kNoArchiveMachine,  // the machine is not in the archive
-    kNotAssigned,       // records matched no channel of the machine
-    kWriteFailed,       // the measurement file could not be written
-    kStopped,           // the run was stopped before the machine was done
-    kRouteNotCreated,   // upload: the collector did not create the machine's route
-    kPointsNotSent,     // upload: some points of the machine did not reach the collector
+    kNoDeviceRoute,        // the collector holds no route of the machine's name
+    kNothingMeasured,      // the device route has no measurement
+    kReadFailed,           // some or all measurements could not be read or were damaged
+    kNoArchiveMachine,     // the machine is not in the archive
+    kNotAssigned,          // records matched no channel of the machine
+    kWriteFailed,          // the measurement file could not be written
+    kStopped,              // the run was stopped before the machine was done
+    kRouteNotCreated,      // upload: the collector did not create the machine's route
+    kPointsNotSent,        // upload: some points of the machine did not reach the collector
+    kTechParamsCancelled,  // the user cancelled the technological parameters of the machine's measurement
 };
 
 // The reason as the command line reports it (English, stable).
@@ -143,6 +144,10 @@ class DownloadSink {
 
 // Files into the archive through the distribution model, under the machine the route's record names: the
 // records are matched to the machine's channels by caption and written as one new measurement file.
+//
+// `ask` is asked for the technological parameters once per machine that has records to write; nothing from
+// it leaves the machine not filed (kTechParamsCancelled), its records still on the collector. Without `ask`
+// the parameters are written as zeros (the command line's way).
 class ArchiveDownloadSink final : public DownloadSink {
   public:
     using AskParams =

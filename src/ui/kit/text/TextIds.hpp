@@ -191,7 +191,8 @@
     X(kRaskladPoints, 8403) \
     X(kRaskladWrite, 8404) \
     X(kRaskladCancel, 8405) \
-    X(kImportTechParamsCaption, 1001)
+    X(kImportTechParamsCaption, 1001) \
+    X(kReasonTechParamsCancelled, 32000)
 
 #define VELMAR_UI_OWN_TEXT_IDS(X) \
     X(kMakerName, 2821) \

@@ -19,6 +19,7 @@
 #include "routes/collectors/CollectorTextIds.hpp"
 #include "routes/collectors/VantorExchange.hpp"
 #include "ui/kit/text/QtText.hpp"
+#include "ui/link/ImportTechParams.hpp"
 #include "ui/routes/collectors/VantorWindowModel.hpp"
 
 namespace velmar::ui {
@@ -39,20 +40,26 @@ constexpr int kStop = 5512;
 // Files each machine's records on the window's thread, where the archive lives; the worker waits for it.
 class WindowThreadSink final : public routes::collectors::DownloadSink {
   public:
-    WindowThreadSink(QObject& window, routes::collectors::DownloadSink& inner)
-        : window_(window), inner_(inner) {}
+    WindowThreadSink(QObject& window, routes::collectors::DownloadSink& inner, const link::StopFlag& stop)
+        : window_(window), inner_(inner), stop_(stop) {}
     Filing File(const routes::collectors::CollectorMachine& machine,
                 std::vector<import::CaptionedRecord> records) override {
         Filing filing;
         QMetaObject::invokeMethod(
             &window_, [&] { filing = inner_.File(machine, std::move(records)); },
             Qt::BlockingQueuedConnection);
+        // Parameters dropped because the run was being stopped: the machine was stopped, not refused.
+        if (!filing.written && filing.reason == routes::collectors::NotFiledReason::kTechParamsCancelled &&
+            stop_) {
+            filing.reason = routes::collectors::NotFiledReason::kStopped;
+        }
         return filing;
     }
 
   private:
     QObject& window_;
     routes::collectors::DownloadSink& inner_;
+    const link::StopFlag& stop_;
 };
 
 }  // namespace
@@ -153,7 +160,7 @@ TFormVantorExchange::TFormVantorExchange(routes::TRouteDBLevel& route, std::file
 }
 
 TFormVantorExchange::~TFormVantorExchange() {
-    stop_ = true;
+    RequestStop();
     // The worker may be waiting for a machine to be filed on this thread: serve it until it ends.
     while (!workerDone_) {
         QApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -261,8 +268,10 @@ void TFormVantorExchange::ButtonStartClick() {
             if (upload_) {
                 summary = routes::collectors::VantorUpload(vantor, plan, {sensitivity}, progress, waiter);
             } else {
-                routes::collectors::ArchiveDownloadSink archive(route_);
-                WindowThreadSink sink(*this, archive);
+                routes::collectors::ArchiveDownloadSink archive(
+                    route_, {},
+                    [this](const import::DistributionModel& model) { return AskTechParams(model); });
+                WindowThreadSink sink(*this, archive, stop_);
                 summary = routes::collectors::VantorDownload(vantor, plan, sink, progress, waiter);
             }
             stream->Close();
@@ -275,7 +284,34 @@ void TFormVantorExchange::ButtonStartClick() {
 }
 
 void TFormVantorExchange::ButtonStopClick() {
+    RequestStop();
+}
+
+void TFormVantorExchange::RequestStop() {
     stop_ = true;
+    // The worker may be waiting for the parameters of a machine: the question goes, as cancelled.
+    if (techParamDialog_) {
+        techParamDialog_->reject();
+    }
+}
+
+std::optional<import::TechParamInput> TFormVantorExchange::AskTechParams(
+    const import::DistributionModel& model) {
+    if (stop_) {
+        return std::nullopt;
+    }
+    std::optional<import::TechParamInput> input;
+    if (techParamAsker_) {
+        input = techParamAsker_(model);
+    } else {
+        input = AskImportTechParams(model, ui_, this, [this](QDialog* dialog) { techParamDialog_ = dialog; });
+        techParamDialog_ = nullptr;
+    }
+    // Values confirmed while a stop was asked for are not written: the user wanted the run to end.
+    if (stop_) {
+        return std::nullopt;
+    }
+    return input;
 }
 
 void TFormVantorExchange::Finished() {
@@ -318,8 +354,8 @@ void TFormVantorExchange::Finished() {
 void TFormVantorExchange::reject() {
     if (running_) {
         // Stop first; the window closes when the worker has ended.
-        stop_ = true;
         closeAfterRun_ = true;
+        RequestStop();
         return;
     }
     QDialog::reject();
@@ -327,8 +363,8 @@ void TFormVantorExchange::reject() {
 
 void TFormVantorExchange::closeEvent(QCloseEvent* event) {
     if (running_) {
-        stop_ = true;
         closeAfterRun_ = true;
+        RequestStop();
         event->ignore();
         return;
     }

@@ -5,9 +5,14 @@
 // filing of each machine's records runs on the window's thread, where the archive lives. Closing the window
 // during a run stops it and closes once the worker has ended (within a wait step).
 //
+// A download asks the technological parameters of each machine's measurement on the window's thread while
+// the worker waits; Cancel leaves that machine on the collector, and a stop or a close while the question
+// is up closes it as cancelled, so that the worker is never left waiting for an answer nobody can give.
+//
 // A run that did everything closes the window with OK; any other end shows what was and was not done.
 
 #include <QDialog>
+#include <QPointer>
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -41,9 +46,16 @@ class TFormVantorExchange : public QDialog {
     using StreamFactory = std::function<std::unique_ptr<link::ByteStream>(const std::string& device, int baud,
                                                                           link::Waiter& waiter)>;
 
+    // Asks the technological parameters of one machine's measurement, on the window's thread: the values,
+    // or nothing when cancelled. By default the parameter dialog over this window.
+    using TechParamAsker = routes::collectors::ArchiveDownloadSink::AskParams;
+
     ~TFormVantorExchange() override;
 
     void SetStreamFactory(StreamFactory factory) { streamFactory_ = std::move(factory); }
+    void SetTechParamAsker(TechParamAsker asker) { techParamAsker_ = std::move(asker); }
+    // The parameter dialog while it is up, else null.
+    QDialog* TechParamDialog() const { return techParamDialog_; }
     bool Running() const { return running_; }
     const routes::collectors::RunSummary& LastSummary() const { return summary_; }
     // The device path the port control names.
@@ -61,12 +73,16 @@ class TFormVantorExchange : public QDialog {
     void ButtonStopClick();
     void SetRunning(bool running);
     void Finished();
+    void RequestStop();
+    std::optional<import::TechParamInput> AskTechParams(const import::DistributionModel& model);
 
     routes::TRouteDBLevel& route_;
     std::filesystem::path mainIni_;
     common::UiPort& ui_;
     bool upload_;
     StreamFactory streamFactory_;
+    TechParamAsker techParamAsker_;
+    QPointer<QDialog> techParamDialog_;
 
     QComboBox* ComboBoxPort = nullptr;
     QComboBox* ComboBoxSpeed = nullptr;

@@ -8,6 +8,7 @@
 #include "common/StringTable.hpp"
 #include "common/io/IniFile.hpp"
 #include "routes/collectors/CollectorTextIds.hpp"
+#include "ui/kit/text/TextIds.hpp"
 
 namespace velmar::ui {
 
@@ -58,6 +59,9 @@ int ReasonId(routes::collectors::NotFiledReason reason) {
             return ids::kReasonRouteNotCreated;
         case R::kPointsNotSent:
             return ids::kReasonPointsNotSent;
+        case R::kTechParamsCancelled:
+            // Only a window asks the parameters, so the text is the window layer's.
+            return text::kReasonTechParamsCancelled;
     }
     return ids::kReasonReadFailed;
 }

@@ -7,11 +7,18 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
+#include "archive/files/TechParams.hpp"
+#include "archive/files/ZamerFile.hpp"
+#include "archive/kinds/plant/AgregatDBLevel.hpp"
 #include "common/io/IniFile.hpp"
 #include "routes/DemoRoute.hpp"
 #include "routes/RouteDBLevel.hpp"
@@ -62,6 +69,13 @@ class VantorWindowsTest : public ::testing::Test {
         return ended;
     }
 
+    // Downloads ask the technological parameters of each machine: these answer OK with zeros.
+    static void AnswerZeros(TFormVantorExchange& form) {
+        form.SetTechParamAsker([](const import::DistributionModel&) {
+            return std::optional<import::TechParamInput>(std::in_place);
+        });
+    }
+
     test::TestHome home_;
     test::ScriptedUi ui_;
     std::unique_ptr<session::ProgramSession> session_;
@@ -96,6 +110,7 @@ TEST_F(VantorWindowsTest, UploadThenDownload_closeWithOkAndFileTheMeasurements) 
     server.WithSim([](sim::VantorSim& sim) { EXPECT_EQ(sim.Routes().size(), 5u); });
 
     TFormVantorRouteDownload download(*route_, home_.MainIni(), {}, ui_);
+    AnswerZeros(download);
     download.show();
     EXPECT_EQ(download.findChild<QComboBox*>(QStringLiteral("ComboBoxPort"))->currentText(),
               QString::fromStdString(server.Path()));
@@ -127,6 +142,7 @@ TEST_F(VantorWindowsTest, PartialDownload_staysOpenWithWhatWasNotFiled) {
     sim::VantorSim::MeasureFromDescriptor(descriptor, only.points[0]);
     sim::VantorPtyServer server(std::move(device));
     TFormVantorRouteDownload download(*route_, home_.MainIni(), {}, ui_);
+    AnswerZeros(download);
     download.show();
     ASSERT_TRUE(RunToEnd(download, server.Path()));
     EXPECT_TRUE(download.isVisible());
@@ -149,6 +165,7 @@ TEST_F(VantorWindowsTest, CloseDuringDownload_stopsAndCloses) {
         ASSERT_TRUE(RunToEnd(upload, server.Path()));
     }
     TFormVantorRouteDownload download(*route_, home_.MainIni(), {}, ui_);
+    AnswerZeros(download);
     download.show();
     download.findChild<QComboBox*>(QStringLiteral("ComboBoxPort"))
         ->setEditText(QString::fromStdString(server.Path()));
@@ -226,6 +243,183 @@ TEST(VantorWindowModelTest, Settings_outOfRangeFallBackToDefaults) {
     EXPECT_EQ(s.speedIndex, 1);
     EXPECT_FALSE(s.sensitivity);
     EXPECT_EQ(ReadVantorSettings({}).comPort, 2);
+}
+
+// The technological parameters of a download: asked once per machine on the window's thread, written as
+// answered, a cancelled machine left on the collector and named in the summary.
+class VantorTechParamsTest : public VantorWindowsTest {
+  protected:
+    void SetUp() override {
+        VantorWindowsTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        server_ = std::make_unique<sim::VantorPtyServer>(sim::DemoVantorSim());
+        TFormVantorUpload upload(*route_, home_.MainIni(), {}, ui_);
+        upload.show();
+        ASSERT_TRUE(RunToEnd(upload, server_->Path()));
+        ASSERT_TRUE(upload.LastSummary().Complete());
+        ASSERT_TRUE(route_->LoadItems());
+        plan_ = routes::collectors::CollectRoute(*route_);
+        ASSERT_EQ(plan_.machines.size(), 3u);
+    }
+
+    const std::string& MachineName(std::size_t i) const { return plan_.machines[i].machine.itemName; }
+
+    static const routes::collectors::FiledMachine* Written(const routes::collectors::RunSummary& summary,
+                                                           const std::string& name) {
+        for (const auto& filed : summary.written) {
+            if (filed.machine == name) {
+                return &filed;
+            }
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<sim::VantorPtyServer> server_;
+    routes::collectors::CollectorRoute plan_;
+};
+
+TEST_F(VantorTechParamsTest, Download_writesTheAnsweredParamsAndLeavesACancelledMachineOnTheCollector) {
+    struct Answer {
+        std::optional<import::TechParamInput> input;
+    };
+    auto values = [](std::initializer_list<double> list, std::string comment) {
+        import::TechParamInput in;
+        std::copy(list.begin(), list.end(), in.values.begin());
+        in.comment = std::move(comment);
+        return std::optional<import::TechParamInput>(std::move(in));
+    };
+    // Route order: OK with values, Cancel, OK with the first parameter only.
+    const std::vector<Answer> answers = {
+        {values({1480, 0, 3.25}, "R7")}, {std::nullopt}, {values({2950}, "")}};
+    std::vector<std::string> asked;
+    std::vector<bool> askedOnWindowThread;
+    TFormVantorRouteDownload download(*route_, home_.MainIni(), {}, ui_);
+    download.SetTechParamAsker([&](const import::DistributionModel& model) {
+        askedOnWindowThread.push_back(QThread::currentThread() == download.thread());
+        asked.push_back(model.Machine() != nullptr ? model.Machine()->GetName() : std::string());
+        return asked.size() <= answers.size() ? answers[asked.size() - 1].input : std::nullopt;
+    });
+    download.show();
+    ASSERT_TRUE(RunToEnd(download, server_->Path()));
+
+    EXPECT_EQ(asked, (std::vector<std::string>{MachineName(0), MachineName(1), MachineName(2)}));
+    EXPECT_EQ(askedOnWindowThread, (std::vector<bool>{true, true, true}));
+    const routes::collectors::RunSummary& summary = download.LastSummary();
+    EXPECT_EQ(summary.outcome, routes::collectors::RunOutcome::kDone);
+    EXPECT_FALSE(summary.Complete());
+    ASSERT_EQ(summary.written.size(), 2u);
+    EXPECT_EQ(Written(summary, MachineName(1)), nullptr);
+    ASSERT_EQ(summary.notFiled.size(), 1u);
+    EXPECT_EQ(summary.notFiled[0].machine, MachineName(1));
+    EXPECT_EQ(summary.notFiled[0].reason, routes::collectors::NotFiledReason::kTechParamsCancelled);
+    EXPECT_EQ(routes::collectors::ReasonText(summary.notFiled[0].reason),
+              "the technological parameters were cancelled");
+
+    // What the files hold, read back from disk: the answered values, nothing for a zero.
+    struct Expect {
+        std::size_t machine;
+        std::vector<std::optional<double>> params;  // parameters 1, 2, 3
+        std::string comment;
+    };
+    const std::vector<Expect> expects = {{0, {1480.0, std::nullopt, 3.25}, "R7"},
+                                         {2, {2950.0, std::nullopt, std::nullopt}, ""}};
+    for (const Expect& e : expects) {
+        SCOPED_TRACE(MachineName(e.machine));
+        const routes::collectors::FiledMachine* filed = Written(summary, MachineName(e.machine));
+        ASSERT_NE(filed, nullptr);
+        archive::TZamerFile file = archive::TZamerFile::OpenFile(filed->file);
+        for (std::size_t n = 0; n < e.params.size(); ++n) {
+            EXPECT_EQ(file.GetTechParam(archive::TechParamId(static_cast<int>(n) + 1)), e.params[n])
+                << "parameter " << n + 1;
+        }
+        EXPECT_EQ(file.GetDescription().Comment(), e.comment);
+    }
+
+    // The window stays open and says which machine was not filed and why, in the user's words.
+    EXPECT_TRUE(download.isVisible());
+    const QString memo = download.findChild<QPlainTextEdit*>(QStringLiteral("MemoSummary"))->toPlainText();
+    EXPECT_TRUE(memo.contains(QString::fromStdString("Не записано: агрегат \"" + MachineName(1) +
+                                                     "\" — ввод технологических параметров отменён")))
+        << memo.toStdString();
+    EXPECT_TRUE(memo.contains(QStringLiteral("Прибор не стирает замеры"))) << memo.toStdString();
+}
+
+TEST_F(VantorTechParamsTest, ParamDialog_okWritesTheShaftSpeedAndCloseWhileAskingStopsTheRun) {
+    TFormVantorRouteDownload download(*route_, home_.MainIni(), {}, ui_);
+    download.show();
+    // The dialog runs its own loop over the window: a timer answers it from inside that loop.
+    std::vector<QString> captions;
+    QString firstSpeed;
+    QStringList otherValues;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QDialog* dialog = download.TechParamDialog();
+        if (dialog == nullptr || !dialog->isVisible()) {
+            return;
+        }
+        captions.push_back(dialog->windowTitle());
+        if (captions.size() == 1) {
+            auto* grid = dialog->findChild<QTableWidget*>();
+            firstSpeed = grid->item(0, 1)->text();
+            for (int r = 1; r < grid->rowCount(); ++r) {
+                otherValues << grid->item(r, 1)->text();
+            }
+            // The dialog over the download window, as the user sees it.
+            const QPixmap under = download.grab();
+            const QPixmap over = dialog->grab();
+            QPixmap shot(std::max(under.width(), over.width() + 80),
+                         std::max(under.height(), over.height() + 80));
+            shot.fill(Qt::darkGray);
+            QPainter painter(&shot);
+            painter.drawPixmap(0, 0, under);
+            painter.drawPixmap(40, 40, over);
+            painter.end();
+            std::error_code ec;
+            fs::create_directories("/tmp/shots-vparams", ec);
+            shot.save(QStringLiteral("/tmp/shots-vparams/download-tech-params.png"));
+            dialog->grab().save(QStringLiteral("/tmp/shots-vparams/tech-params-dialog.png"));
+            dialog->accept();
+        } else {
+            // Closing the window while the worker waits for the answer: the question goes as cancelled.
+            answer.stop();
+            download.close();
+        }
+    });
+    answer.start();
+    download.findChild<QComboBox*>(QStringLiteral("ComboBoxPort"))
+        ->setEditText(QString::fromStdString(server_->Path()));
+    download.findChild<QPushButton*>(QStringLiteral("ButtonStart"))->click();
+    ASSERT_TRUE(test::SpinUntil([&] { return !download.Running() && !download.isVisible(); }, 60000));
+    answer.stop();
+
+    ASSERT_EQ(captions.size(), 2u);
+    EXPECT_EQ(captions[0],
+              QString::fromStdString("Ввод технологических параметров [" + MachineName(0) + "]"));
+    EXPECT_EQ(captions[1],
+              QString::fromStdString("Ввод технологических параметров [" + MachineName(1) + "]"));
+    for (const QString& v : otherValues) {
+        EXPECT_EQ(v, QStringLiteral("0"));
+    }
+    const routes::collectors::RunSummary& summary = download.LastSummary();
+    EXPECT_EQ(summary.outcome, routes::collectors::RunOutcome::kStopped);
+    ASSERT_EQ(summary.written.size(), 1u);
+    EXPECT_EQ(summary.written[0].machine, MachineName(0));
+    ASSERT_FALSE(summary.notFiled.empty());
+    EXPECT_EQ(summary.notFiled[0].machine, MachineName(1));
+    // Dropped by the stop, not refused by the user.
+    EXPECT_EQ(summary.notFiled[0].reason, routes::collectors::NotFiledReason::kStopped);
+    archive::TZamerFile file = archive::TZamerFile::OpenFile(summary.written[0].file);
+    const std::optional<double> speed = file.GetTechParam(archive::TechParamId(1));
+    bool parsed = false;
+    const double shown = firstSpeed.toDouble(&parsed);
+    ASSERT_TRUE(parsed) << firstSpeed.toStdString();
+    EXPECT_GT(shown, 0.0);  // the demo machines have a shaft speed in their passports
+    ASSERT_TRUE(speed.has_value());
+    EXPECT_DOUBLE_EQ(*speed, shown);
+    EXPECT_EQ(file.GetTechParam(archive::TechParamId(2)), std::nullopt);
 }
 
 }  // namespace
