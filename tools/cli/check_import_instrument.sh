@@ -34,7 +34,7 @@ start_sim() {
         { echo "FAIL: no listen line: $(cat sim.out sim.err)"; exit 1; }
 }
 
-# The command's temporary directories must go: they are made under TMPDIR.
+# Nothing may be left under TMPDIR (the objects are read into memory, and nothing else is made there).
 mkdir -p tmp
 export TMPDIR="$WORK/tmp"
 

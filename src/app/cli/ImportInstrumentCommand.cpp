@@ -1,11 +1,9 @@
 // velmar-cli import instrument N [N ...] --machine MACHINE_DIR [--channels C1,C2,...] [PORT]: objects read
 // from the instrument and written into the machine, one after the other, as the import dialog does: each
-// object is read into a temporary file of a private directory, handed to the handler of the instrument's
-// device type, and its records written as one new measurement file (a run-up object as a run-up file). The
-// temporary files go in every case. On a failure the command stops with exit code 2; the objects before it
-// stay written and the message names them, the failed object leaves nothing behind.
-
-#include <stdlib.h>
+// object is read (into memory: the handlers take its bytes, so nothing needs to touch the disk before the
+// measurement itself), handed to the handler of the instrument's device type, and its records written as one
+// new measurement file (a run-up object as a run-up file). On a failure the command stops with exit code 2;
+// the objects before it stay written and the message names them, the failed object leaves nothing behind.
 
 #include <algorithm>
 #include <cstdio>
@@ -14,7 +12,6 @@
 #include <span>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "app/cli/Cli.hpp"
@@ -22,7 +19,6 @@
 #include "app/cli/ImportInstrumentWrite.hpp"
 #include "app/cli/LinkSession.hpp"
 #include "archive/kinds/KindSupport.hpp"
-#include "common/io/FileGateway.hpp"
 #include "import/formats/ObjectFamilies.hpp"
 #include "import/formats/RunupObjects.hpp"
 
@@ -30,28 +26,6 @@ namespace velmar::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A directory only this process can enter, removed with what is left in it.
-class PrivateTempDir {
-  public:
-    PrivateTempDir() {
-        std::string pattern = (fs::temp_directory_path() / "velmar-import-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw CommandError("cannot make a temporary directory in " + fs::temp_directory_path().string());
-        }
-        path_ = pattern;
-    }
-    ~PrivateTempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    PrivateTempDir(const PrivateTempDir&) = delete;
-    PrivateTempDir& operator=(const PrivateTempDir&) = delete;
-    const fs::path& Path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
 
 struct Imported {
     std::uint32_t number = 0;
@@ -79,43 +53,28 @@ std::string WrittenBefore(const std::vector<Imported>& done) {
     return text;
 }
 
-// Reads object `entry` into a file of `dir` and gives its bytes; the file is gone afterwards. An object
-// larger than any handler reads stops the transfer.
-std::string ReadObjectBytes(LinkSession& instrument, const link::ListEntry& entry, const fs::path& dir) {
-    const fs::path target = dir / ("object-" + std::to_string(entry.Number()) + ".msm");
+// Reads object `entry`. An object larger than any handler reads stops the transfer.
+std::string ReadObjectBytes(LinkSession& instrument, const link::ListEntry& entry) {
+    std::string object;
     bool tooLarge = false;
-    {
-        common::PendingNewFile file(target);
-        std::uint64_t size = 0;
-        try {
-            instrument.ReadObject(entry, [&](std::string_view block) {
-                size += block.size();
-                if (size > import::kMaxObjectBytes) {
-                    tooLarge = true;
-                    throw std::length_error("object too large");
-                }
-                file.Write(block);
-            });
-        } catch (const LinkFailure&) {
-            if (!tooLarge) {
-                throw;
+    try {
+        instrument.ReadObject(entry, [&](std::string_view block) {
+            if (object.size() + block.size() > import::kMaxObjectBytes) {
+                tooLarge = true;
+                throw std::length_error("object too large");
             }
-        }
+            object.append(block);
+        });
+    } catch (const LinkFailure&) {
         if (!tooLarge) {
-            file.Publish();
+            throw;
         }
     }
     if (tooLarge) {
         throw ObjectFailure{entry.Number(),
                             "larger than " + std::to_string(import::kMaxObjectBytes) + " bytes"};
     }
-    common::FileContent content = common::ReadBoundedFile(target, import::kMaxObjectBytes);
-    std::error_code ec;
-    fs::remove(target, ec);
-    if (!content.Ok()) {
-        throw ObjectFailure{entry.Number(), "its temporary file cannot be read back"};
-    }
-    return std::move(content.bytes);
+    return object;
 }
 
 }  // namespace
@@ -155,14 +114,13 @@ int ImportInstrument(const Arguments& args) {
         }
         instrument.Open();
         const std::vector<link::ListEntry> entries = instrument.List();
-        const PrivateTempDir temp;
         for (const std::uint32_t number : numbers) {
             const auto it = std::find_if(entries.begin(), entries.end(),
                                          [&](const link::ListEntry& e) { return e.Number() == number; });
             if (it == entries.end()) {
                 throw ObjectFailure{number, "the instrument has no such object"};
             }
-            const std::string object = ReadObjectBytes(instrument, *it, temp.Path());
+            const std::string object = ReadObjectBytes(instrument, *it);
             const std::span bytes(reinterpret_cast<const std::uint8_t*>(object.data()), object.size());
             Imported imported;
             imported.number = number;

@@ -153,8 +153,9 @@ std::optional<std::uint8_t> VantorLink::ReadByte(long ms) {
 }
 
 std::size_t VantorLink::ReadFull(std::span<std::uint8_t> bytes, link::TimePoint deadline) {
-    // A serial port set to return at once (no minimum count) gives nothing back without waiting; the wait
-    // until the deadline is ours, in steps of the link's clock.
+    // A stream ends a read early when its far end is gone; waiting out the deadline here keeps the callers'
+    // deadline loops from spinning (forever on a clock that moves only in waits), and the command then fails
+    // on its time-out as with a silent device.
     std::size_t got = 0;
     while (true) {
         got += stream_.Read(bytes.subspan(got), deadline);

@@ -1,5 +1,4 @@
 #include "sim/collectors/VantorSim.hpp"
-#include "sim/SimPty.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -450,10 +449,6 @@ void AttachToLine(VantorSim& sim, link::InProcessLine& line, link::VirtualClock&
 }
 
 VantorPtyServer::VantorPtyServer(VantorSim sim) : sim_(std::move(sim)) {
-    const SimPty pty = OpenSimPty();
-    master_ = pty.master;
-    slave_ = pty.slave;
-    path_ = pty.path;
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -466,27 +461,20 @@ void VantorPtyServer::Stop() {
         stop_ = true;
         thread_.join();
     }
-    if (slave_ >= 0) {
-        ::close(slave_);
-        slave_ = -1;
-    }
-    if (master_ >= 0) {
-        ::close(master_);
-        master_ = -1;
-    }
+    pty_.Close();
 }
 
 void VantorPtyServer::Run() {
     std::vector<std::uint8_t> buf(4096);
     while (!stop_) {
-        pollfd p{master_, POLLIN, 0};
+        pollfd p{pty_.Master(), POLLIN, 0};
         ::poll(&p, 1, 2);
         std::vector<std::uint8_t> out;
         {
             std::lock_guard lock(mutex_);
             const auto now = std::chrono::steady_clock::now();
             if ((p.revents & POLLIN) != 0) {
-                const ssize_t n = ::read(master_, buf.data(), buf.size());
+                const ssize_t n = ::read(pty_.Master(), buf.data(), buf.size());
                 if (n > 0) {
                     sim_.Receive(std::span<const std::uint8_t>(buf.data(), static_cast<std::size_t>(n)), now);
                 }
@@ -496,20 +484,7 @@ void VantorPtyServer::Run() {
             sim_.Advance(now);
             out = sim_.TakeOutput();
         }
-        // What does not fit while nobody reads (requests piling up) is dropped; the program throws pending
-        // input away before each command anyway.
-        std::size_t done = 0;
-        for (int tries = 0; done < out.size() && tries < 200 && !stop_; ++tries) {
-            const ssize_t n = ::write(master_, out.data() + done, out.size() - done);
-            if (n > 0) {
-                done += static_cast<std::size_t>(n);
-            } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-                break;
-            } else {
-                pollfd w{master_, POLLOUT, 0};
-                ::poll(&w, 1, 5);
-            }
-        }
+        pty_.Write(out, stop_);
     }
 }
 

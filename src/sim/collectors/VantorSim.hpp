@@ -28,6 +28,7 @@
 #include "link/transport/InProcessLine.hpp"
 #include "link/transport/LinkClock.hpp"
 #include "routes/protocols/XModemPacket.hpp"
+#include "sim/SimPty.hpp"
 
 namespace velmar::sim {
 
@@ -137,8 +138,8 @@ class VantorPtyServer {
     VantorPtyServer(const VantorPtyServer&) = delete;
     VantorPtyServer& operator=(const VantorPtyServer&) = delete;
 
-    std::string Address() const { return "serial:" + path_; }
-    std::string Path() const { return path_; }
+    std::string Address() const { return "serial:" + pty_.Path(); }
+    std::string Path() const { return pty_.Path(); }
     void Stop();
     template <typename F>
     void WithSim(F&& fn) {
@@ -151,9 +152,7 @@ class VantorPtyServer {
 
     VantorSim sim_;
     std::mutex mutex_;
-    std::string path_;
-    int master_ = -1;
-    int slave_ = -1;
+    SimPty pty_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };

@@ -155,42 +155,31 @@ class TcpSimServer final : public SimServer {
 class PtySimServer final : public SimServer {
   public:
     explicit PtySimServer(InstrumentSim sim) : SimServer(std::move(sim)) {
-        const SimPty pty = OpenSimPty();
-        master_ = pty.master;
-        slave_ = pty.slave;
-        path_ = pty.path;
         thread_ = std::thread([this] { Run(); });
     }
     ~PtySimServer() override { Stop(); }
 
-    std::string Address() const override { return "serial:" + path_; }
+    std::string Address() const override { return "serial:" + pty_.Path(); }
     void Stop() override {
         if (thread_.joinable()) {
             stop_ = true;
             thread_.join();
         }
-        if (slave_ >= 0) {
-            ::close(slave_);
-            slave_ = -1;
-        }
-        if (master_ >= 0) {
-            ::close(master_);
-            master_ = -1;
-        }
+        pty_.Close();
     }
 
   private:
     void Run() {
         std::vector<std::uint8_t> buf(65536);
         while (!stop_) {
-            pollfd p{master_, POLLIN, 0};
+            pollfd p{pty_.Master(), POLLIN, 0};
             if (::poll(&p, 1, 20) <= 0 || (p.revents & POLLIN) == 0) {
                 if ((p.revents & (POLLHUP | POLLERR)) != 0) {
                     ::usleep(20000);
                 }
                 continue;
             }
-            const ssize_t n = ::read(master_, buf.data(), buf.size());
+            const ssize_t n = ::read(pty_.Master(), buf.data(), buf.size());
             if (n <= 0) {
                 continue;
             }
@@ -200,13 +189,11 @@ class PtySimServer final : public SimServer {
                 sim_.Receive(std::span<const std::uint8_t>(buf.data(), static_cast<std::size_t>(n)));
                 out = sim_.TakeOutput();
             }
-            WriteAll(master_, out);
+            pty_.Write(out, stop_);
         }
     }
 
-    int master_ = -1;
-    int slave_ = -1;
-    std::string path_;
+    SimPty pty_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
