@@ -121,12 +121,12 @@ void TZamerFile::Reset() noexcept {
     writable_ = false;
 }
 
-TZamerFile TZamerFile::OpenFile(const fs::path& path) {
+TZamerFile TZamerFile::OpenFile(fs::path path) {
     TZamerFile file;
-    file.path_ = path;
+    file.path_ = std::move(path);
     // A FIFO or a device under a measurement's name is turned away without stalling the listing of a
     // machine.
-    common::RegularFile opened = common::RegularFile::Open(path);
+    common::RegularFile opened = common::RegularFile::Open(file.path_);
     switch (opened.Status()) {
         case common::FileReadStatus::kRead:
             break;

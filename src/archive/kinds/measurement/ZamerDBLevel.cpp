@@ -31,6 +31,7 @@ double MomentOf(const ZamerHeader& header) {
 }  // namespace
 
 struct TZamerDBLevel::Contents {
+    fs::path path;
     std::string name;
     double moment = 0;
     bool readOnly = false;
@@ -41,9 +42,10 @@ struct TZamerDBLevel::Contents {
     std::int32_t state = kStateNotSet;
 };
 
-TZamerDBLevel::Contents TZamerDBLevel::ReadContents(const fs::path& path) {
-    // Everything needed here was read when the file opened; no further access to the file is made.
-    TZamerFile file = TZamerFile::OpenFile(path);
+TZamerDBLevel::Contents TZamerDBLevel::ReadContents(fs::path&& path) {
+    // Everything needed here was read when the file opened; no further access to the file is made. The
+    // path goes through the file and on into the node without a copy: a machine may hold thousands.
+    TZamerFile file = TZamerFile::OpenFile(std::move(path));
     Contents contents;
     const ZamerHeader header = file.GetHeader();
     contents.moment = MomentOf(header);
@@ -59,16 +61,16 @@ TZamerDBLevel::Contents TZamerDBLevel::ReadContents(const fs::path& path) {
     contents.markers = std::min<int>(description.markerChannelCount, description.channelCount);
     // Stored as 16 bits; "not set" (-1) reads back as 65535.
     contents.state = static_cast<std::int16_t>(description.state);
+    contents.path = std::move(file).TakePath();
     return contents;
 }
 
-// The path is only bound here, not moved, so it is still there for ReadContents whatever the order in which
-// the arguments are taken; it moves on into the node once the file has been read.
+// The file is read first; its path comes back with what was read and moves on into the node.
 TZamerDBLevel::TZamerDBLevel(ArchiveContext& context, TDBLevel* parent, fs::path file)
-    : TZamerDBLevel(context, parent, std::move(file), ReadContents(file)) {}
+    : TZamerDBLevel(context, parent, ReadContents(std::move(file))) {}
 
-TZamerDBLevel::TZamerDBLevel(ArchiveContext& context, TDBLevel* parent, fs::path&& file, Contents contents)
-    : TDateTimeDBLevel(context, parent, std::move(file), contents.name),
+TZamerDBLevel::TZamerDBLevel(ArchiveContext& context, TDBLevel* parent, Contents&& contents)
+    : TDateTimeDBLevel(context, parent, std::move(contents.path), contents.name),
       version_(contents.version),
       regularChannels_(contents.channels - contents.markers),
       markerChannels_(contents.markers),

@@ -76,8 +76,8 @@ class TZamerDBLevel : public TDateTimeDBLevel {
 
   private:
     struct Contents;
-    TZamerDBLevel(ArchiveContext& context, TDBLevel* parent, std::filesystem::path&& file, Contents contents);
-    static Contents ReadContents(const std::filesystem::path& file);
+    TZamerDBLevel(ArchiveContext& context, TDBLevel* parent, Contents&& contents);
+    static Contents ReadContents(std::filesystem::path&& file);
 
     int version_ = 301;
     int regularChannels_ = 0;
