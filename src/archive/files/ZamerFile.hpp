@@ -63,6 +63,10 @@ class TZamerFile {
     // over instead of opening the file again; the object closes it when it goes without one.
     // The path is taken by value so that a caller done with its own can move it in rather than copy it.
     static TZamerFile OpenFile(std::filesystem::path path);
+    // As OpenFile, for a `path` that names an entry of the directory the caller holds open as `directoryFd`:
+    // the file is opened by its name in there, which spares the walk along the whole path for every file
+    // of a machine holding thousands. AT_FDCWD opens `path` as it stands.
+    static TZamerFile OpenFileIn(int directoryFd, std::filesystem::path path);
 
     // Creates a new version 301 file with `channelCount` empty channel records, the header's text the path
     // and its date `moment` (now when not given). Never replaces anything: an existing file of that name

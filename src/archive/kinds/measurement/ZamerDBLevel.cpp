@@ -1,6 +1,8 @@
 #include "archive/kinds/measurement/ZamerDBLevel.hpp"
 #include "archive/ArchiveOwnTexts.hpp"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -42,10 +44,10 @@ struct TZamerDBLevel::Contents {
     std::int32_t state = kStateNotSet;
 };
 
-TZamerDBLevel::Contents TZamerDBLevel::ReadContents(fs::path&& path) {
+TZamerDBLevel::Contents TZamerDBLevel::ReadContents(int directoryFd, fs::path&& path) {
     // Everything needed here was read when the file opened; no further access to the file is made. The
     // path goes through the file and on into the node without a copy: a machine may hold thousands.
-    TZamerFile file = TZamerFile::OpenFile(std::move(path));
+    TZamerFile file = TZamerFile::OpenFileIn(directoryFd, std::move(path));
     Contents contents;
     const ZamerHeader header = file.GetHeader();
     contents.moment = MomentOf(header);
@@ -67,7 +69,10 @@ TZamerDBLevel::Contents TZamerDBLevel::ReadContents(fs::path&& path) {
 
 // The file is read first; its path comes back with what was read and moves on into the node.
 TZamerDBLevel::TZamerDBLevel(ArchiveContext& context, TDBLevel* parent, fs::path file)
-    : TZamerDBLevel(context, parent, ReadContents(std::move(file))) {}
+    : TZamerDBLevel(context, parent, ReadContents(AT_FDCWD, std::move(file))) {}
+
+TZamerDBLevel::TZamerDBLevel(ArchiveContext& context, TDBLevel* parent, int directoryFd, fs::path file)
+    : TZamerDBLevel(context, parent, ReadContents(directoryFd, std::move(file))) {}
 
 TZamerDBLevel::TZamerDBLevel(ArchiveContext& context, TDBLevel* parent, Contents&& contents)
     : TDateTimeDBLevel(context, parent, std::move(contents.path), contents.name),
