@@ -245,14 +245,20 @@ std::string FormatThree(char separator, std::array<int, 3> values, std::array<in
 
 }  // namespace
 
+std::string FormatIniDate(const CivilTime& moment) {
+    return FormatThree('.', {moment.day, moment.month, moment.year}, {2, 2, 4});
+}
+
+std::string FormatIniTime(const CivilTime& moment) {
+    return FormatThree(':', {moment.hour, moment.minute, moment.second}, {2, 2, 2});
+}
+
 std::string FormatIniDate(double dayCount) {
-    const CivilTime t = DecodeDayCount(dayCount);
-    return FormatThree('.', {t.day, t.month, t.year}, {2, 2, 4});
+    return FormatIniDate(DecodeDayCount(dayCount));
 }
 
 std::string FormatIniTime(double dayCount) {
-    const CivilTime t = DecodeDayCount(dayCount);
-    return FormatThree(':', {t.hour, t.minute, t.second}, {2, 2, 2});
+    return FormatIniTime(DecodeDayCount(dayCount));
 }
 
 CivilTime LocalNow() {

@@ -51,8 +51,9 @@ TZamerDBLevel::Contents TZamerDBLevel::ReadContents(int directoryFd, fs::path&& 
     Contents contents;
     const ZamerHeader header = file.GetHeader();
     contents.moment = MomentOf(header);
-    contents.name = common::FormatText(text::kMeasurementName, {common::FormatIniDate(contents.moment),
-                                                                common::FormatIniTime(contents.moment)});
+    const common::CivilTime moment = common::DecodeDayCount(contents.moment);
+    contents.name = common::FormatText(text::kMeasurementName,
+                                       {common::FormatIniDate(moment), common::FormatIniTime(moment)});
     contents.readOnly = file.IsReadOnly();
     contents.version = file.Version();
     contents.params = file.GetParams();
