@@ -121,12 +121,22 @@ void TZamerFile::Reset() noexcept {
     writable_ = false;
 }
 
-TZamerFile TZamerFile::OpenFile(const fs::path& path) {
+TZamerFile TZamerFile::OpenFile(fs::path path) {
+    return OpenFileIn(AT_FDCWD, std::move(path));
+}
+
+TZamerFile TZamerFile::OpenFileIn(int directoryFd, fs::path path) {
     TZamerFile file;
-    file.path_ = path;
+    file.path_ = std::move(path);
+    const std::string& whole = file.path_.native();
+    const char* name = whole.c_str();
+    if (directoryFd != AT_FDCWD) {
+        const std::size_t slash = whole.rfind('/');
+        name += slash == std::string::npos ? 0 : slash + 1;
+    }
     // A FIFO or a device under a measurement's name is turned away without stalling the listing of a
     // machine.
-    common::RegularFile opened = common::RegularFile::Open(path);
+    common::RegularFile opened = common::RegularFile::OpenAt(directoryFd, name);
     switch (opened.Status()) {
         case common::FileReadStatus::kRead:
             break;

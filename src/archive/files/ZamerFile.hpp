@@ -61,7 +61,12 @@ class TZamerFile {
     // read, and served from the cache afterwards; the block directory is read when first needed. The
     // handle used for that read stays open for the first Hold or operation that follows, which takes it
     // over instead of opening the file again; the object closes it when it goes without one.
-    static TZamerFile OpenFile(const std::filesystem::path& path);
+    // The path is taken by value so that a caller done with its own can move it in rather than copy it.
+    static TZamerFile OpenFile(std::filesystem::path path);
+    // As OpenFile, for a `path` that names an entry of the directory the caller holds open as `directoryFd`:
+    // the file is opened by its name in there, which spares the walk along the whole path for every file
+    // of a machine holding thousands. AT_FDCWD opens `path` as it stands.
+    static TZamerFile OpenFileIn(int directoryFd, std::filesystem::path path);
 
     // Creates a new version 301 file with `channelCount` empty channel records, the header's text the path
     // and its date `moment` (now when not given). Never replaces anything: an existing file of that name
@@ -97,6 +102,8 @@ class TZamerFile {
     ~TZamerFile();
 
     const std::filesystem::path& Path() const { return path_; }
+    // Hands the path on to a reader that is done with the file, which is left without one.
+    std::filesystem::path TakePath() && { return std::move(path_); }
     int Version() const { return version_; }
     ZamerSignature GetSignature() const { return signature_; }
     // The read-only attribute (the owner-write bit), as seen at opening or at the last attempt to write.

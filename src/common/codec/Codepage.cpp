@@ -309,9 +309,23 @@ std::string OemToAnsi(std::string_view cp866Bytes) {
 }
 
 std::string UpperCase(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
+    // Names and keys are mostly plain ASCII: those are folded in place in one pass over a single copy, and
+    // the character-by-character path takes over from the first byte that is not ASCII.
+    std::string out(utf8);
     std::size_t pos = 0;
+    for (; pos < out.size(); ++pos) {
+        const auto c = static_cast<unsigned char>(out[pos]);
+        if (c >= 0x80) {
+            break;
+        }
+        if (c >= 'a' && c <= 'z') {
+            out[pos] = static_cast<char>(c - 0x20);
+        }
+    }
+    if (pos == out.size()) {
+        return out;
+    }
+    out.resize(pos);
     while (pos < utf8.size()) {
         const std::size_t start = pos;
         const char32_t cp = DecodeUtf8(utf8, pos);

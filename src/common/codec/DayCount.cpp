@@ -1,6 +1,7 @@
 #include "common/codec/DayCount.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -211,18 +212,53 @@ std::optional<double> ParseIniTime(std::string_view text) noexcept {
     return static_cast<double>((hour * 60 + minute) * 60 + second) / 86'400.0;
 }
 
+namespace {
+
+// Three numbers, zero-padded to the widths given and joined by `separator`, as "%0Nd" would write them:
+// the name of every measurement in a listing is made of two of these, so printf's machinery is kept out.
+std::string FormatThree(char separator, std::array<int, 3> values, std::array<int, 3> widths) {
+    std::string out;
+    out.reserve(16);
+    char digits[12];
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) {
+            out.push_back(separator);
+        }
+        const int value = values[i];
+        if (value < 0) {
+            // Never produced by DecodeDayCount; kept exact all the same.
+            std::snprintf(digits, sizeof digits, "%0*d", widths[i], value);
+            out.append(digits);
+            continue;
+        }
+        int length = 0;
+        for (unsigned v = static_cast<unsigned>(value); v != 0 || length == 0; v /= 10) {
+            digits[length++] = static_cast<char>('0' + v % 10);
+        }
+        out.append(static_cast<std::size_t>(std::max(widths[i] - length, 0)), '0');
+        while (length > 0) {
+            out.push_back(digits[--length]);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string FormatIniDate(const CivilTime& moment) {
+    return FormatThree('.', {moment.day, moment.month, moment.year}, {2, 2, 4});
+}
+
+std::string FormatIniTime(const CivilTime& moment) {
+    return FormatThree(':', {moment.hour, moment.minute, moment.second}, {2, 2, 2});
+}
+
 std::string FormatIniDate(double dayCount) {
-    const CivilTime t = DecodeDayCount(dayCount);
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%02d.%02d.%04d", t.day, t.month, t.year);
-    return buffer;
+    return FormatIniDate(DecodeDayCount(dayCount));
 }
 
 std::string FormatIniTime(double dayCount) {
-    const CivilTime t = DecodeDayCount(dayCount);
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", t.hour, t.minute, t.second);
-    return buffer;
+    return FormatIniTime(DecodeDayCount(dayCount));
 }
 
 CivilTime LocalNow() {

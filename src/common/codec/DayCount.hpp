@@ -66,5 +66,8 @@ std::optional<double> ParseIniTime(std::string_view text) noexcept;
 // the two texts of one moment always belong together).
 std::string FormatIniDate(double dayCount);
 std::string FormatIniTime(double dayCount);
+// The same texts of a moment already decoded, for whoever writes both.
+std::string FormatIniDate(const CivilTime& moment);
+std::string FormatIniTime(const CivilTime& moment);
 
 }  // namespace velmar::common

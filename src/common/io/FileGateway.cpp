@@ -170,13 +170,17 @@ std::int64_t ReadUpTo(int fd, std::uint64_t offset, std::span<std::uint8_t> byte
 }
 
 RegularFile RegularFile::Open(const fs::path& path) {
+    return OpenAt(AT_FDCWD, path.c_str());
+}
+
+RegularFile RegularFile::OpenAt(int directoryFd, const char* name) {
     RegularFile file;
     // Opened without waiting, so that a FIFO or a device under the name is turned away by the type check
     // below instead of stalling the reader.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    int fd = ::openat(directoryFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0 && errno == EWOULDBLOCK) {
         // Someone holds a lease on the file, so it is a regular one: wait for the lease as any reader does.
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        fd = ::openat(directoryFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
     }
     if (fd < 0) {
         const int error = errno;

@@ -60,6 +60,9 @@ std::int64_t ReadUpTo(int fd, std::uint64_t offset, std::span<std::uint8_t> byte
 class RegularFile {
   public:
     static RegularFile Open(const std::filesystem::path& path);
+    // As Open, for `name` in the directory held open as `directoryFd` (a relative name) or any path with
+    // AT_FDCWD: whoever reads every file of a large directory spares the walk along the whole path each time.
+    static RegularFile OpenAt(int directoryFd, const char* name);
 
     RegularFile(RegularFile&& other) noexcept;
     RegularFile& operator=(RegularFile&& other) noexcept;

@@ -75,6 +75,42 @@ bool MatchCharacters(const std::vector<std::string_view>& name,
     return p == pattern.size();
 }
 
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+char AsciiUpper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c;
+}
+
+// MatchCharacters for a name and a pattern that are both plain ASCII, where every byte is a character and
+// upper-casing is a-z alone: listing a directory matches every name, and this needs no copies.
+bool MatchAsciiNoCase(std::string_view name, std::string_view pattern) {
+    std::size_t n = 0;
+    std::size_t p = 0;
+    std::size_t starPattern = std::string_view::npos;
+    std::size_t starName = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starPattern = p++;
+            starName = n;
+        } else if (p < pattern.size() &&
+                   (pattern[p] == '?' || AsciiUpper(pattern[p]) == AsciiUpper(name[n]))) {
+            ++p;
+            ++n;
+        } else if (starPattern != std::string_view::npos) {
+            p = starPattern + 1;
+            n = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') {
+        ++p;
+    }
+    return p == pattern.size();
+}
+
 struct NamedEntry {
     std::string key;  // upper-cased name
     std::string name;
@@ -164,6 +200,15 @@ std::optional<fs::path> ResolvePathNoCase(const fs::path& base, std::string_view
 bool MatchesGlobNoCase(std::string_view name, std::string_view pattern) {
     if (!name.empty() && name.front() == '.' && (pattern.empty() || pattern.front() != '.')) {
         return false;
+    }
+    if (IsAscii(name) && IsAscii(pattern)) {
+        if (MatchAsciiNoCase(name, pattern)) {
+            return true;
+        }
+        // "X*.*" also means "X*", as below.
+        return pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+               name.find('.') == std::string_view::npos &&
+               MatchAsciiNoCase(name, pattern.substr(0, pattern.size() - 2));
     }
     const std::string upperName = UpperCase(name);
     const std::string upperPattern = UpperCase(pattern);

@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <limits>
@@ -776,6 +777,48 @@ TEST_F(ArchiveKindsTest, MachineState_followsTheLastMeasurementAndIsWrittenOnlyW
     EXPECT_THAT(StoredLines(ShopDir() / "_AGR001" / "UNIT_A.INF"), Contains("Svet=9"));
     machine->SetState(-5);
     EXPECT_EQ(machine->GetState(), 0);
+}
+
+// Expanding a machine takes its regular measurement files and links to them, latest last and equal moments
+// in name order whatever the case; anything else under a measurement's name is passed over, and nothing
+// under such a name stalls or breaks the listing.
+TEST_F(ArchiveKindsTest, MachineListing_takesRegularFilesAndLinksToThemInMomentThenNameOrder) {
+    const fs::path dir = ShopDir() / "_AGR001";
+    const fs::path elsewhere = fixture.Temp() / "elsewhere";
+    fs::create_directory(elsewhere);
+    fs::copy_file(dir / "M3240115.001", elsewhere / "linked.001");
+    common::SetReadOnly(elsewhere / "linked.001", true);
+    // Copies keep the moment of 15.01.2024 10:20:30.
+    fs::copy_file(dir / "M3240115.001", dir / "m3240115.003");
+    fs::copy_file(dir / "M3240115.001", dir / "M3240115.002");
+    fs::copy_file(dir / "M3240115.001", dir / ".M3240115.009");  // being written
+    fs::create_symlink(elsewhere / "linked.001", dir / "M3240115.004");
+    fs::create_symlink(elsewhere / "gone.001", dir / "M3240115.005");
+    fs::create_directory(dir / "M3240115.006");
+    ASSERT_EQ(::mkfifo((dir / "M3240115.007").c_str(), 0600), 0);
+    velmar::test::WriteBytes(dir / "M3240115.008",
+                             velmar::test::ReadBytes(dir / "M3240115.001").substr(0, 700));
+
+    TAgregatDBLevel* machine = Machine1();
+    machine->FreeChildren();
+    machine->EnsureChildren();
+    std::vector<std::string> files;
+    for (int i = 0; i < machine->ChildCount(); ++i) {
+        const auto* measurement = As<TZamerDBLevel>(machine->ChildAt(i));
+        ASSERT_NE(measurement, nullptr);
+        EXPECT_EQ(measurement->GetPath().parent_path(), dir);
+        files.push_back(measurement->GetPath().filename().string());
+    }
+    EXPECT_THAT(files, ElementsAre("M3240115.001", "M3240115.002", "m3240115.003", "M3240115.004",
+                                   "m3240210.001", "M3240301.001"));
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(files[static_cast<std::size_t>(i)]);
+        const auto* node = As<TZamerDBLevel>(machine->ChildAt(i));
+        EXPECT_EQ(node->GetName(), "Замер от 15.01.2024 в 10:20:30");
+        // The link's target is read-only, and the link is taken as its target.
+        EXPECT_EQ(node->IsReadOnly(), i == 3);
+        EXPECT_EQ(node->GetFlags(), i == 3 ? TZamerDBLevel::kReadOnlyFlags : TZamerDBLevel::kFlags);
+    }
 }
 
 TEST_F(ArchiveKindsTest, DeletingTheLastMeasurement_setsTheMachineStateToGreen) {

@@ -199,6 +199,8 @@ TEST(Codepage, UpperCase_latinAndCyrillicOfCp1251Only) {
         {"ПараметрыКонструкции", "ПАРАМЕТРЫКОНСТРУКЦИИ"},
         {"µßéѐѝ", "µßéѐѝ"},    // letters outside cp1251's Cyrillic and a-z stay as they are
         {"x\xFFy", "X\xFFY"},  // ill-formed bytes are copied
+        {"m3240101.ёж", "M3240101.ЁЖ"},
+        {"ab\xD0", "AB\xD0"},  // a sequence cut short after plain letters
         {"", ""},
     };
     for (const auto& [in, out] : cases) {

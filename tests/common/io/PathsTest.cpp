@@ -172,6 +172,12 @@ TEST(Paths, MatchesGlobNoCase) {
         {"ґ", "Ґ", true},
         {"Жук", "?ук", true},
         {"Жук", "??ук", false},
+        // Latin and Cyrillic letters that look alike stay different, whichever side is plain ASCII.
+        {"M1.vib", "М*.*", false},
+        {"М1.vib", "M*.*", false},
+        {"mё", "M?", true},
+        {"Mёлка", "m*", true},
+        {"mё.x", "M*.X", true},
         {"ab", "a?", true},
         {"abc", "a?", false},
         {"a", "a*", true},

@@ -1,6 +1,8 @@
 #include "archive/kinds/measurement/ZamerDBLevel.hpp"
 #include "archive/ArchiveOwnTexts.hpp"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -31,6 +33,7 @@ double MomentOf(const ZamerHeader& header) {
 }  // namespace
 
 struct TZamerDBLevel::Contents {
+    fs::path path;
     std::string name;
     double moment = 0;
     bool readOnly = false;
@@ -41,14 +44,16 @@ struct TZamerDBLevel::Contents {
     std::int32_t state = kStateNotSet;
 };
 
-TZamerDBLevel::Contents TZamerDBLevel::ReadContents(const fs::path& path) {
-    // Everything needed here was read when the file opened; no further access to the file is made.
-    TZamerFile file = TZamerFile::OpenFile(path);
+TZamerDBLevel::Contents TZamerDBLevel::ReadContents(int directoryFd, fs::path&& path) {
+    // Everything needed here was read when the file opened; no further access to the file is made. The
+    // path goes through the file and on into the node without a copy: a machine may hold thousands.
+    TZamerFile file = TZamerFile::OpenFileIn(directoryFd, std::move(path));
     Contents contents;
     const ZamerHeader header = file.GetHeader();
     contents.moment = MomentOf(header);
-    contents.name = common::FormatText(text::kMeasurementName, {common::FormatIniDate(contents.moment),
-                                                                common::FormatIniTime(contents.moment)});
+    const common::CivilTime moment = common::DecodeDayCount(contents.moment);
+    contents.name = common::FormatText(text::kMeasurementName,
+                                       {common::FormatIniDate(moment), common::FormatIniTime(moment)});
     contents.readOnly = file.IsReadOnly();
     contents.version = file.Version();
     contents.params = file.GetParams();
@@ -59,16 +64,19 @@ TZamerDBLevel::Contents TZamerDBLevel::ReadContents(const fs::path& path) {
     contents.markers = std::min<int>(description.markerChannelCount, description.channelCount);
     // Stored as 16 bits; "not set" (-1) reads back as 65535.
     contents.state = static_cast<std::int16_t>(description.state);
+    contents.path = std::move(file).TakePath();
     return contents;
 }
 
-// The path is only bound here, not moved, so it is still there for ReadContents whatever the order in which
-// the arguments are taken; it moves on into the node once the file has been read.
+// The file is read first; its path comes back with what was read and moves on into the node.
 TZamerDBLevel::TZamerDBLevel(ArchiveContext& context, TDBLevel* parent, fs::path file)
-    : TZamerDBLevel(context, parent, std::move(file), ReadContents(file)) {}
+    : TZamerDBLevel(context, parent, ReadContents(AT_FDCWD, std::move(file))) {}
 
-TZamerDBLevel::TZamerDBLevel(ArchiveContext& context, TDBLevel* parent, fs::path&& file, Contents contents)
-    : TDateTimeDBLevel(context, parent, std::move(file), contents.name),
+TZamerDBLevel::TZamerDBLevel(ArchiveContext& context, TDBLevel* parent, int directoryFd, fs::path file)
+    : TZamerDBLevel(context, parent, ReadContents(directoryFd, std::move(file))) {}
+
+TZamerDBLevel::TZamerDBLevel(ArchiveContext& context, TDBLevel* parent, Contents&& contents)
+    : TDateTimeDBLevel(context, parent, std::move(contents.path), contents.name),
       version_(contents.version),
       regularChannels_(contents.channels - contents.markers),
       markerChannels_(contents.markers),

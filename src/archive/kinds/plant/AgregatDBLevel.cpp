@@ -1,6 +1,9 @@
 #include "archive/kinds/plant/AgregatDBLevel.hpp"
 #include "archive/ArchiveOwnTexts.hpp"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -33,46 +36,81 @@ bool IsMeasurement(const TDBLevel& node) {
     return node.GetLevelNumber() == kLevelMeasurement && node.GetLevelKind() == kLevelKindPlain;
 }
 
-// What common::GlobNoCase(dir, pattern, EntryType::File) gives for each of the patterns, from one pass over
-// the directory: a machine may hold thousands of measurements, and a second pass for its run-up files was a
-// noticeable part of expanding it.
+// The directory of a machine held open while its files are listed and read, so that each is opened by its
+// name in it rather than by a walk along the whole path.
+class OpenDirectory {
+  public:
+    explicit OpenDirectory(const fs::path& dir) : dir_(::opendir(dir.c_str())) {}
+    ~OpenDirectory() {
+        if (dir_ != nullptr) {
+            ::closedir(dir_);
+        }
+    }
+    OpenDirectory(const OpenDirectory&) = delete;
+    OpenDirectory& operator=(const OpenDirectory&) = delete;
+
+    DIR* Stream() const { return dir_; }
+    int Fd() const { return dir_ != nullptr ? ::dirfd(dir_) : -1; }
+
+  private:
+    DIR* dir_;
+};
+
+// A regular file, a link counting as what it points to, as fs::directory_entry::is_regular_file tells it:
+// the type the directory gives where it gives one, otherwise the file's own status.
+bool IsRegularEntry(int directoryFd, const dirent& entry) {
+    if (entry.d_type == DT_REG) {
+        return true;
+    }
+    if (entry.d_type != DT_UNKNOWN && entry.d_type != DT_LNK) {
+        return false;
+    }
+    struct stat info {};
+    return ::fstatat(directoryFd, entry.d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+}
+
+// What common::GlobNoCase(dir, pattern, EntryType::File) gives for each of the patterns, as names, from one
+// pass over the directory: a machine may hold thousands of measurements, and a second pass for its run-up
+// files was a noticeable part of expanding it. A directory that cannot be read lists nothing.
 template <std::size_t N>
-std::array<std::vector<fs::path>, N> GlobFilesNoCase(const fs::path& dir,
-                                                     const std::array<std::string_view, N>& patterns) {
+std::array<std::vector<std::string>, N> GlobFilesNoCase(const OpenDirectory& dir,
+                                                        const std::array<std::string_view, N>& patterns) {
     struct Found {
         std::string key;
         std::string name;
-        fs::path path;
     };
     std::array<std::vector<Found>, N> found;
-    std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        std::optional<bool> regular;
-        for (std::size_t i = 0; i < N; ++i) {
-            if (!common::MatchesGlobNoCase(name, patterns[i])) {
+    if (dir.Stream() != nullptr) {
+        while (const dirent* entry = ::readdir(dir.Stream())) {
+            const std::string_view name(entry->d_name);
+            if (name == "." || name == "..") {
                 continue;
             }
-            if (!regular) {
-                std::error_code typeError;
-                regular = it->is_regular_file(typeError);  // a link counts as what it points to
-            }
-            if (*regular) {
-                found[i].push_back({common::UpperCase(name), name, it->path()});
+            std::optional<bool> regular;
+            for (std::size_t i = 0; i < N; ++i) {
+                if (!common::MatchesGlobNoCase(name, patterns[i])) {
+                    continue;
+                }
+                if (!regular) {
+                    regular = IsRegularEntry(dir.Fd(), *entry);
+                }
+                if (*regular) {
+                    found[i].push_back({common::UpperCase(name), std::string(name)});
+                }
             }
         }
     }
-    std::array<std::vector<fs::path>, N> paths;
+    std::array<std::vector<std::string>, N> names;
     for (std::size_t i = 0; i < N; ++i) {
         std::sort(found[i].begin(), found[i].end(), [](const Found& a, const Found& b) {
             return a.key != b.key ? a.key < b.key : a.name < b.name;
         });
-        paths[i].reserve(found[i].size());
+        names[i].reserve(found[i].size());
         for (Found& f : found[i]) {
-            paths[i].push_back(std::move(f.path));
+            names[i].push_back(std::move(f.name));
         }
     }
-    return paths;
+    return names;
 }
 
 }  // namespace
@@ -148,13 +186,15 @@ TAgregatDBLevel::TAgregatDBLevel(ArchiveContext& context, TDBLevel* parent, kind
 void TAgregatDBLevel::LoadChildren() {
     TFileDBLevel::LoadChildren();
     ArchiveContext& context = Context();
+    const fs::path& dir = GetPath();
+    const OpenDirectory directory(dir);
     auto [measurementFiles, runUpFiles] =
-        GlobFilesNoCase<2>(GetPath(), {std::string_view("M*.*"), std::string_view("*.VIB")});
+        GlobFilesNoCase<2>(directory, {std::string_view("M*.*"), std::string_view("*.VIB")});
     std::vector<NodePtr> measurements;
     measurements.reserve(measurementFiles.size());
-    for (fs::path& file : measurementFiles) {
+    for (const std::string& name : measurementFiles) {
         try {
-            measurements.push_back(MakeNode<TZamerDBLevel>(context, this, std::move(file)));
+            measurements.push_back(MakeNode<TZamerDBLevel>(context, this, directory.Fd(), dir / name));
         } catch (const std::runtime_error&) {
             // Not a measurement file, or one that cannot be read: left out.
         }
@@ -169,8 +209,8 @@ void TAgregatDBLevel::LoadChildren() {
         AddChild(std::move(measurement));
     }
     RecomputeState();
-    for (const fs::path& file : runUpFiles) {
-        kinds::AddChildSkippingFailures(*this, [&] { return CreateRunUpNode(*this, file); });
+    for (const std::string& name : runUpFiles) {
+        kinds::AddChildSkippingFailures(*this, [&] { return CreateRunUpNode(*this, dir / name); });
     }
 }
 
