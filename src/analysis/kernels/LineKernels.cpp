@@ -8,7 +8,7 @@
 namespace velmar::analysis::detail {
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define VELMAR_LINE_CLONES __attribute__((target_clones("avx2", "default")))
+#define VELMAR_LINE_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
 #else
 #define VELMAR_LINE_CLONES
 #endif
