@@ -136,6 +136,37 @@ void NodeDataFromSeries(const Series& s, archive::TDataHeader& header, std::vect
     }
 }
 
+void NodeDataFromOwnedSeries(Series&& s, archive::TDataHeader& header, std::vector<double>& elements) {
+    const std::size_t n = s.Count();
+    const bool roomForPairs =
+        n > 0 && s.kind != common::kKindHarmonics && archive::TDataHeader::IsPairKind(s.kind) &&
+        (s.flags & Series::kComplexFlag) != 0 && s.phase.size() == n && s.y.capacity() >= 2 * n;
+    if (!roomForPairs) {
+        NodeDataFromSeries(s, header, elements);
+        return;
+    }
+    // The spectrum step leaves room for the pairs behind its values: they are spread out in place, the last
+    // first, so that no value is overwritten before it is moved and no storage of megabytes is taken anew.
+    std::vector<double> values = std::move(s.y);
+    s.y = std::vector<double>();
+    NodeDataFromSeries(s, header, elements);  // the header, from the descriptor
+    header.Count = static_cast<std::int32_t>(n);
+    values.resize(2 * n);
+    constexpr std::size_t kRun = 512;
+    double run[kRun];
+    for (std::size_t end = n; end > 0;) {
+        const std::size_t first = end > kRun ? end - kRun : 0;
+        const std::size_t count = end - first;
+        std::copy_n(values.data() + first, count, run);
+        for (std::size_t i = 0; i < count; ++i) {
+            values[2 * (first + i)] = run[i];
+            values[2 * (first + i) + 1] = s.phase[first + i];
+        }
+        end = first;
+    }
+    elements = std::move(values);
+}
+
 TransformRequest RequestFromParams(const archive::TransformParams& params) {
     TransformRequest request;
     request.valid = params.Valid != 0;
@@ -189,7 +220,7 @@ bool ArchiveTransformEngine::Convert(const archive::TDataHeader& sourceHeader,
         params.SourceKind = sourceHeader.Kind;
         params.SourceQuantity = sourceHeader.Quantity;
     }
-    NodeDataFromSeries(result, resultHeader, resultElements);
+    NodeDataFromOwnedSeries(std::move(result), resultHeader, resultElements);
     return true;
 }
 

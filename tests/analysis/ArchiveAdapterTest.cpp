@@ -216,6 +216,24 @@ TEST(NodeData, pairsOfALongSpectrumGoOutInterleaved) {
             ASSERT_EQ(elements[2 * i], static_cast<double>(i) + 0.5) << i;
             ASSERT_EQ(elements[2 * i + 1], static_cast<double>(i % 360)) << i;
         }
+        // Spread out in the storage of the values, the last first, when they have room behind them; laid
+        // out anew when not. Either way the same header and elements.
+        for (const bool room : {true, false}) {
+            Series owned = s;
+            owned.y.shrink_to_fit();
+            if (room) {
+                owned.y.reserve(2 * n);
+            }
+            const double* storage = owned.y.data();
+            TDataHeader ownedHeader;
+            std::vector<double> ownedElements(3, 7.0);
+            NodeDataFromOwnedSeries(std::move(owned), ownedHeader, ownedElements);
+            EXPECT_EQ(ownedHeader, header) << room;
+            EXPECT_EQ(ownedElements, elements) << room;
+            if (room && n > 0) {
+                EXPECT_EQ(ownedElements.data(), storage);
+            }
+        }
         s.phase.clear();
         NodeDataFromSeries(s, header, elements);
         ASSERT_EQ(elements.size(), 2 * n);

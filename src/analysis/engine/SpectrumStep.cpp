@@ -203,7 +203,9 @@ StepResult FourierStepOf(const Series& in, std::span<const double> samples, Seri
     constexpr std::size_t kRun = 1024;
     std::vector<double> values;
     std::vector<double> phases;
-    detail::ReserveForWriting(values, lines);
+    // A spectrum's values get room for a (value, phase) pair per line behind them: the archive lays its
+    // pairs out in that storage. Room not written is never touched and costs no memory.
+    detail::ReserveForWriting(values, fromEnvelope ? lines : 2 * lines);
     if (!fromEnvelope) {
         detail::ReserveForWriting(phases, lines);
     }
