@@ -1,7 +1,7 @@
 // The transform engine on the sizes the program meets, each next to its reference measured in the same run:
 //  - an acceleration signal into a velocity spectrum (FFT, then integration of the lines), the whole
 //    conversion against the FFT of the same length alone (ComplexFft, the step's transform by definition,
-//    and RealFft, the one it runs);
+//    and RealFft, the one it runs), and the same through the archive's interface against the engine alone;
 //  - the spectrum of a part of a signal against the direct sums of its definition;
 //  - integration into displacement with its detrends, at two sizes, to show the time grows linearly.
 // The engine benchmarks carry the reference as counters (ref_ms, ratio) so that one line tells the story.
@@ -16,6 +16,7 @@
 #include <memory>
 #include <numbers>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,31 @@ double ComplexFftSeconds(std::size_t n) {
         7);
 }
 
+// The real transform of n samples alone, as the FFT step runs it: samples and spectrum in one buffer,
+// written just before. Only the transform is timed.
+double RealFftSeconds(std::size_t n) {
+    std::vector<double> samples(n + 2);
+    std::mt19937_64 rng(1);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (double& v : samples) {
+        v = u(rng);
+    }
+    std::vector<double> work = samples;
+    std::vector<double> times;
+    for (int r = 0; r < 8; ++r) {
+        std::copy(samples.begin(), samples.end(), work.begin());
+        const auto start = std::chrono::steady_clock::now();
+        velmar::analysis::RealFft(std::span<const double>(work.data(), n),
+                                  std::span<Complex>(reinterpret_cast<Complex*>(work.data()), n / 2 + 1));
+        benchmark::DoNotOptimize(work.data());
+        if (r > 0) {  // the first one finds its plan
+            times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 // ---- Acceleration signal into a velocity spectrum
 // -----------------------------------------------------------
 
@@ -122,6 +148,10 @@ void BM_ConvertSignalToVelocitySpectrum(benchmark::State& state) {
     // (time per conversion) / (time of the FFT alone)
     state.counters["ratio_to_complexfft"] = benchmark::Counter(
         reference, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    const double real = RealFftSeconds(n);
+    state.counters["realfft_ms"] = real * 1e3;
+    state.counters["ratio_to_realfft"] =
+        benchmark::Counter(real, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(n));
 }
 BENCHMARK(BM_ConvertSignalToVelocitySpectrum)->Arg(1 << 21)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -148,6 +178,17 @@ void BM_ArchiveConvertSignalToVelocitySpectrum(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(resultElements.data());
     }
+    // The same conversion by the engine alone, on the series as it stands.
+    const double engineAlone = MedianSeconds(
+        [&] {
+            Series out;
+            adapter.Engine().ConvertTo(source, 4, 2, out);
+            benchmark::DoNotOptimize(out.y.data());
+        },
+        7);
+    state.counters["engine_ms"] = engineAlone * 1e3;
+    state.counters["ratio_to_engine"] = benchmark::Counter(
+        engineAlone, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(n));
 }
 BENCHMARK(BM_ArchiveConvertSignalToVelocitySpectrum)

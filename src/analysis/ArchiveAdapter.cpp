@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "analysis/engine/Scratch.hpp"
 #include "common/Vocabulary.hpp"
 
 namespace velmar::analysis {
@@ -13,9 +14,8 @@ double At(std::span<const double> elements, std::size_t j) {
     return j < elements.size() ? elements[j] : 0.0;
 }
 
-}  // namespace
-
-Series SeriesFromNodeData(const archive::TDataHeader& header, std::span<const double> elements) {
+// The header's descriptor, without points.
+Series DescriptorFromHeader(const archive::TDataHeader& header) {
     Series s;
     s.kind = header.Kind;
     s.quantity = header.Quantity;
@@ -32,7 +32,18 @@ Series SeriesFromNodeData(const archive::TDataHeader& header, std::span<const do
     s.carried63 = header.Carried63;
     s.phaseShift2 = header.PhaseShift2;
     s.carried75 = header.Carried75;
+    return s;
+}
 
+// Values of a node with neither pairs nor harmonics: the elements as they lie.
+bool PlainValues(const archive::TDataHeader& header) {
+    return header.Kind != common::kKindHarmonics && !header.HasPairs();
+}
+
+}  // namespace
+
+Series SeriesFromNodeData(const archive::TDataHeader& header, std::span<const double> elements) {
+    Series s = DescriptorFromHeader(header);
     const std::size_t n = header.Count > 0 ? static_cast<std::size_t>(header.Count) : 0;
     if (header.Kind == common::kKindHarmonics) {
         s.x.resize(n);
@@ -57,6 +68,7 @@ Series SeriesFromNodeData(const archive::TDataHeader& header, std::span<const do
         }
     } else {
         const std::size_t available = std::min(n, elements.size());
+        detail::ReserveForWriting(s.y, n);
         s.y.assign(elements.begin(), elements.begin() + static_cast<std::ptrdiff_t>(available));
         s.y.resize(n, 0.0);
     }
@@ -91,19 +103,68 @@ void NodeDataFromSeries(const Series& s, archive::TDataHeader& header, std::vect
             elements[4 * i + 2] = s.RawPhase(i);
             elements[4 * i + 3] = i < s.fourth.size() ? s.fourth[i] : 0.0;
         }
-    } else if (archive::TDataHeader::IsPairKind(s.kind)) {
-        elements.assign(2 * n, 0.0);
-        if (header.HasPairs()) {
-            for (std::size_t i = 0; i < n; ++i) {
-                elements[2 * i] = s.y[i];
-                elements[2 * i + 1] = s.RawPhase(i);
-            }
-        } else {
-            std::copy(s.y.begin(), s.y.end(), elements.begin());
-        }
-    } else {
-        elements.assign(s.y.begin(), s.y.end());
+        return;
     }
+    const bool pairs = archive::TDataHeader::IsPairKind(s.kind);
+    elements.clear();
+    detail::ReserveForWriting(elements, pairs ? 2 * n : n);
+    if (pairs && header.HasPairs()) {
+        // Interleaved a cache-sized run at a time and appended, so that each element is written once.
+        constexpr std::size_t kRun = 512;
+        double run[2 * kRun];
+        for (std::size_t first = 0; first < n; first += kRun) {
+            const std::size_t count = std::min(kRun, n - first);
+            if (s.HasPhases()) {
+                for (std::size_t i = 0; i < count; ++i) {
+                    run[2 * i] = s.y[first + i];
+                    run[2 * i + 1] = s.phase[first + i];
+                }
+            } else {
+                for (std::size_t i = 0; i < count; ++i) {
+                    run[2 * i] = s.y[first + i];
+                    run[2 * i + 1] = 0.0;
+                }
+            }
+            elements.insert(elements.end(), run, run + 2 * count);
+        }
+        return;
+    }
+    elements.assign(s.y.begin(), s.y.end());
+    if (pairs) {
+        // A spectrum without the pair flag keeps its values packed at the front of a buffer of pairs.
+        elements.resize(2 * n, 0.0);
+    }
+}
+
+void NodeDataFromOwnedSeries(Series&& s, archive::TDataHeader& header, std::vector<double>& elements) {
+    const std::size_t n = s.Count();
+    const bool roomForPairs =
+        n > 0 && s.kind != common::kKindHarmonics && archive::TDataHeader::IsPairKind(s.kind) &&
+        (s.flags & Series::kComplexFlag) != 0 && s.phase.size() == n && s.y.capacity() >= 2 * n;
+    if (!roomForPairs) {
+        NodeDataFromSeries(s, header, elements);
+        return;
+    }
+    // The spectrum step leaves room for the pairs behind its values: they are spread out in place, the last
+    // first, so that no value is overwritten before it is moved and no storage of megabytes is taken anew.
+    std::vector<double> values = std::move(s.y);
+    s.y = std::vector<double>();
+    NodeDataFromSeries(s, header, elements);  // the header, from the descriptor
+    header.Count = static_cast<std::int32_t>(n);
+    values.resize(2 * n);
+    constexpr std::size_t kRun = 512;
+    double run[kRun];
+    for (std::size_t end = n; end > 0;) {
+        const std::size_t first = end > kRun ? end - kRun : 0;
+        const std::size_t count = end - first;
+        std::copy_n(values.data() + first, count, run);
+        for (std::size_t i = 0; i < count; ++i) {
+            values[2 * (first + i)] = run[i];
+            values[2 * (first + i) + 1] = s.phase[first + i];
+        }
+        end = first;
+    }
+    elements = std::move(values);
 }
 
 TransformRequest RequestFromParams(const archive::TransformParams& params) {
@@ -140,8 +201,15 @@ bool ArchiveTransformEngine::Convert(const archive::TDataHeader& sourceHeader,
         options.progress = progress;
     }
     Series result;
-    lastStatus_ =
-        engine_->Convert(SeriesFromNodeData(sourceHeader, sourceElements), request, result, options);
+    const std::size_t n = sourceHeader.Count > 0 ? static_cast<std::size_t>(sourceHeader.Count) : 0;
+    if (PlainValues(sourceHeader) && sourceElements.size() >= n) {
+        // The samples are read where the archive holds them: no copy of millions of them.
+        lastStatus_ = engine_->Convert(DescriptorFromHeader(sourceHeader), sourceElements.first(n), request,
+                                       result, options);
+    } else {
+        lastStatus_ =
+            engine_->Convert(SeriesFromNodeData(sourceHeader, sourceElements), request, result, options);
+    }
     if (lastStatus_ != ConvertStatus::kConverted) {
         return false;
     }
@@ -152,7 +220,7 @@ bool ArchiveTransformEngine::Convert(const archive::TDataHeader& sourceHeader,
         params.SourceKind = sourceHeader.Kind;
         params.SourceQuantity = sourceHeader.Quantity;
     }
-    NodeDataFromSeries(result, resultHeader, resultElements);
+    NodeDataFromOwnedSeries(std::move(result), resultHeader, resultElements);
     return true;
 }
 

@@ -25,6 +25,10 @@ Series SeriesFromNodeData(const archive::TDataHeader& header, std::span<const do
 // header and is not kept.
 void NodeDataFromSeries(const Series& series, archive::TDataHeader& header, std::vector<double>& elements);
 
+// NodeDataFromSeries of a series that is not needed afterwards: where its values have room for the pairs
+// behind them, the elements are laid out in their storage. The series is left empty or as it was.
+void NodeDataFromOwnedSeries(Series&& series, archive::TDataHeader& header, std::vector<double>& elements);
+
 // The parameters the steps read from the record.
 TransformRequest RequestFromParams(const archive::TransformParams& params);
 

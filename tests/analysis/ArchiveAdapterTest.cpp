@@ -5,6 +5,8 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "../archive/NodeTestSupport.hpp"
@@ -192,6 +194,87 @@ TEST(NodeData, layoutsGoInAndOutAsTheNodeHoldsThem) {
     signal.Count = 4;
     EXPECT_EQ(SeriesFromNodeData(signal, std::vector<double>{1.0, 2.0}).y,
               (std::vector<double>{1.0, 2.0, 0.0, 0.0}));
+}
+
+// A spectrum of many lines goes out as value, phase, value, phase... over its whole length, whatever the
+// size of the pieces it is written in; a pair spectrum without phases writes 0 for each phase.
+TEST(NodeData, pairsOfALongSpectrumGoOutInterleaved) {
+    for (const std::size_t n : {std::size_t{1}, std::size_t{511}, std::size_t{512}, std::size_t{1300}}) {
+        SCOPED_TRACE(n);
+        Series s;
+        s.kind = 4;
+        s.flags = Series::kComplexFlag;
+        for (std::size_t i = 0; i < n; ++i) {
+            s.y.push_back(static_cast<double>(i) + 0.5);
+            s.phase.push_back(static_cast<double>(i % 360));
+        }
+        TDataHeader header;
+        std::vector<double> elements(3, 7.0);  // what the caller's buffer held before is replaced
+        NodeDataFromSeries(s, header, elements);
+        ASSERT_EQ(elements.size(), 2 * n);
+        for (std::size_t i = 0; i < n; ++i) {
+            ASSERT_EQ(elements[2 * i], static_cast<double>(i) + 0.5) << i;
+            ASSERT_EQ(elements[2 * i + 1], static_cast<double>(i % 360)) << i;
+        }
+        // Spread out in the storage of the values, the last first, when they have room behind them; laid
+        // out anew when not. Either way the same header and elements.
+        for (const bool room : {true, false}) {
+            Series owned = s;
+            owned.y.shrink_to_fit();
+            if (room) {
+                owned.y.reserve(2 * n);
+            }
+            const double* storage = owned.y.data();
+            TDataHeader ownedHeader;
+            std::vector<double> ownedElements(3, 7.0);
+            NodeDataFromOwnedSeries(std::move(owned), ownedHeader, ownedElements);
+            EXPECT_EQ(ownedHeader, header) << room;
+            EXPECT_EQ(ownedElements, elements) << room;
+            if (room && n > 0) {
+                EXPECT_EQ(ownedElements.data(), storage);
+            }
+        }
+        s.phase.clear();
+        NodeDataFromSeries(s, header, elements);
+        ASSERT_EQ(elements.size(), 2 * n);
+        for (std::size_t i = 0; i < n; ++i) {
+            ASSERT_EQ(elements[2 * i], static_cast<double>(i) + 0.5) << i;
+            ASSERT_EQ(elements[2 * i + 1], 0.0) << i;
+        }
+    }
+}
+
+// The adapter reads a signal's samples where the node holds them. A buffer longer than the count must be
+// read only up to the count, and a shorter one as zeros beyond its end, as the node reads them: the results
+// are those of the series made from the node's data.
+TEST(ArchiveTransformEngine, samplesReadInPlaceConvertAsTheNodeDataDo) {
+    const auto engine = ShippedEngine();
+    ArchiveTransformEngine adapter(engine);
+    const TDataHeader header = SignalHeader(4096, 2560.0, 4);
+    std::vector<double> longer = TwoTones(4096, 2560.0);
+    longer.resize(5000, 1e6);  // beyond the count: not samples
+    std::vector<double> shorter = TwoTones(4000, 2560.0);
+    for (const std::vector<double>* elements : {&longer, &shorter}) {
+        for (const auto& [kind, quantity] : {std::pair{4, 2}, std::pair{2, 2}, std::pair{2, 4}}) {
+            SCOPED_TRACE(std::to_string(elements->size()) + " to " + std::to_string(kind));
+            TransformParams params = Request(kind, quantity);
+            TDataHeader gotHeader;
+            std::vector<double> got;
+            ASSERT_TRUE(adapter.Convert(header, *elements, params, gotHeader, got, {}));
+
+            TransformRequest request = RequestFromParams(Request(kind, quantity));
+            ConvertOptions options;
+            options.window = adapter.Window();
+            Series want;
+            ASSERT_EQ(engine->Convert(SeriesFromNodeData(header, *elements), request, want, options),
+                      ConvertStatus::kConverted);
+            TDataHeader wantHeader;
+            std::vector<double> wantElements;
+            NodeDataFromSeries(want, wantHeader, wantElements);
+            EXPECT_EQ(gotHeader, wantHeader);
+            EXPECT_EQ(got, wantElements);
+        }
+    }
 }
 
 // The adapter keeps the storage of its source series from one conversion to the next. Whatever came before

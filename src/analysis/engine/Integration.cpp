@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "analysis/engine/TransformSteps.hpp"
@@ -159,7 +160,43 @@ void ShiftQuantityDescriptor(Series& s, std::int32_t quantity, double phaseTurn)
     s.peak = 0.0;
 }
 
+// Frequency-domain integration of `count` lines from x0 in steps of dx.
+detail::LineIntegration PlanLineIntegration(bool fromVelocity, std::size_t count, double x0, double dx) {
+    const double fraction = fromVelocity ? kLowLinesVelocity : kLowLinesAcceleration;
+    const double low = std::min(std::nearbyint(static_cast<double>(count) * fraction), kMaxLowLines);
+    detail::LineIntegration plan;
+    plan.factor = kUnitScale / (2.0 * std::numbers::pi);
+    plan.x0 = x0;
+    plan.dx = dx;
+    plan.zeroed = static_cast<std::size_t>(low);
+    plan.turn = 90.0;
+    return plan;
+}
+
+bool Integrable(std::int32_t kind, std::int32_t quantity) {
+    return kind != common::kKindCepstrum &&
+           (quantity == common::kQuantityVelocity || quantity == common::kQuantityAcceleration);
+}
+
 }  // namespace
+
+namespace detail {
+
+std::optional<LineIntegration> SpectrumIntegration(std::int32_t kind, std::int32_t quantity,
+                                                   std::size_t count, double x0, double dx) {
+    if (!Integrable(kind, quantity) || kind == common::kKindSignal || kind == common::kKindHarmonics) {
+        return std::nullopt;
+    }
+    return PlanLineIntegration(quantity == common::kQuantityVelocity, count, x0, dx);
+}
+
+void IntegratedDescriptor(Series& s) {
+    const bool fromVelocity = s.quantity == common::kQuantityVelocity;
+    ShiftQuantityDescriptor(s, fromVelocity ? common::kQuantityDisplacement : common::kQuantityVelocity,
+                            90.0);
+}
+
+}  // namespace detail
 
 void RemoveMean(Series& s) {
     const std::size_t n = s.Count();
@@ -243,8 +280,7 @@ bool Detrend(Series& s, int segments) {
 }
 
 StepResult Integrate(Series& s) {
-    if (s.kind == common::kKindCepstrum ||
-        (s.quantity != common::kQuantityVelocity && s.quantity != common::kQuantityAcceleration)) {
+    if (!Integrable(s.kind, s.quantity)) {
         return StepResult::kSkipped;
     }
     const bool fromVelocity = s.quantity == common::kQuantityVelocity;
@@ -280,21 +316,17 @@ StepResult Integrate(Series& s) {
         return StepResult::kDone;
     }
 
-    ShiftQuantityDescriptor(s, fromVelocity ? common::kQuantityDisplacement : common::kQuantityVelocity,
-                            90.0);
-    const double fraction = fromVelocity ? kLowLinesVelocity : kLowLinesAcceleration;
-    const double low = std::min(std::nearbyint(static_cast<double>(n) * fraction), kMaxLowLines);
-    const auto zeroed = static_cast<std::size_t>(low);
-    constexpr double kScale = kUnitScale / (2.0 * std::numbers::pi);
+    const detail::LineIntegration lines = PlanLineIntegration(fromVelocity, n, s.xStart, s.xStep);
+    detail::IntegratedDescriptor(s);
     if (s.IsHarmonics()) {
         for (std::size_t i = 0; i < n; ++i) {
             const double x = s.X(i);
-            s.y[i] = (i < zeroed || x == 0.0) ? 0.0 : s.y[i] * kScale / x;
+            s.y[i] = (i < lines.zeroed || x == 0.0) ? 0.0 : s.y[i] * lines.factor / x;
         }
     } else {
-        detail::DivideByFrequency(s.y.data(), n, s.xStart, s.xStep, kScale, zeroed);
+        detail::DivideByFrequency(s.y.data(), n, lines.x0, lines.dx, lines.factor, lines.zeroed);
     }
-    detail::TurnPhases(s.phase.data(), s.phase.size(), 90.0);
+    detail::TurnPhases(s.phase.data(), s.phase.size(), lines.turn);
     if (s.IsHarmonics()) {
         std::fill(s.fourth.begin(), s.fourth.end(), 0.0);
         s.totalPeakArea = 0.0;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <numbers>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -67,13 +68,13 @@ void TakeDescriptor(const Series& in, Series& out) {
     out.fourth.clear();
 }
 
-StepResult Cepstrum(const Series& in, Series& out, std::size_t n) {
+StepResult Cepstrum(const Series& in, std::span<const double> y, Series& out, std::size_t n) {
     // The floor under the logarithm: a thousandth of the largest line. A stored peak of 0 may be stale, so
     // the lines themselves decide then; a spectrum of nothing but zeros has no cepstrum.
     double largest = in.peak;
     if (!(largest > 0.0) || !std::isfinite(largest)) {
         largest = 0.0;
-        for (double v : in.y) {
+        for (double v : y) {
             largest = std::max(largest, std::fabs(v));
         }
     }
@@ -85,7 +86,7 @@ StepResult Cepstrum(const Series& in, Series& out, std::size_t n) {
     const detail::TurnTable& turns = detail::TurnTable::Shared();
     std::vector<float> re(n), im(n);
     for (std::size_t j = 0; j < n; ++j) {
-        const double a = std::max(in.y[j] * scale, 0.0);
+        const double a = std::max(y[j] * scale, 0.0);
         const double d = 20.0 * std::log10(a + floor);
         // The phase as the spectrum shows it, second shift included: the cepstrum writes no phases of its
         // own, so the shift is counted exactly once here.
@@ -116,14 +117,25 @@ StepResult Cepstrum(const Series& in, Series& out, std::size_t n) {
 
 }  // namespace
 
-StepResult FourierStep(const Series& in, Series& out, FftWindow window, const ProgressFn& progress) {
+StepResult FourierStep(const Series& in, Series& out, FftWindow window, const ProgressFn& progress,
+                       bool* integrated) {
+    return detail::FourierStepOf(in, in.y, out, window, progress, integrated);
+}
+
+namespace detail {
+
+StepResult FourierStepOf(const Series& in, std::span<const double> samples, Series& out, FftWindow window,
+                         const ProgressFn& progress, bool* integrated) {
+    if (integrated != nullptr) {
+        *integrated = false;
+    }
     const bool fromSignal = in.kind == common::kKindSignal;
     const bool fromEnvelope = in.kind == common::kKindEnvelope;
     const bool fromSpectrum = in.kind == common::kKindSpectrum;
     if (!fromSignal && !fromEnvelope && !fromSpectrum) {
         return StepResult::kSkipped;
     }
-    const std::size_t n = TransformLength(in.Count());
+    const std::size_t n = TransformLength(samples.size());
     if (n < 2 || !std::isfinite(in.xStep) || !(in.xStep > 0.0)) {
         return StepResult::kUnfitInput;
     }
@@ -131,7 +143,7 @@ StepResult FourierStep(const Series& in, Series& out, FftWindow window, const Pr
         return StepResult::kCancelled;
     }
     if (fromSpectrum) {
-        return Cepstrum(in, out, n);
+        return Cepstrum(in, samples, out, n);
     }
 
     if (window != FftWindow::kRectangular && IsElectrical(in.quantity)) {
@@ -151,20 +163,15 @@ StepResult FourierStep(const Series& in, Series& out, FftWindow window, const Pr
     // The real samples and then their transform share one buffer: n doubles in, n/2 + 1 complex values out.
     const detail::ScratchLease<double, 0> lease(n + 2);
     const std::span<double> buffer = lease.Span();
-    const double* y = in.y.data();
+    const double* y = samples.data();
     if (window == FftWindow::kRectangular) {
         std::copy_n(y, n, buffer.data());
     } else {
         const detail::RootTable roots(n - 1);
         const double a = window == FftWindow::kHamming ? kHammingA : 0.5;
         const double b = window == FftWindow::kHamming ? kHammingB : 0.5;
-        const std::size_t half = n / 2;
-        // The window is symmetric: w(j) = w(n − 1 − j).
-        for (std::size_t j = 0; j < half; ++j) {
-            const double w = a - b * roots.Cos(j);
-            buffer[j] = w * y[j];
-            buffer[n - 1 - j] = w * y[n - 1 - j];
-        }
+        detail::SymmetricWindow(y, n, a, b, reinterpret_cast<const double*>(roots.High()),
+                                reinterpret_cast<const double*>(roots.Low()), buffer.data());
     }
     auto* spectrum = reinterpret_cast<Complex*>(buffer.data());
     RealFft(std::span<const double>(buffer.data(), n), std::span<Complex>(spectrum, n / 2 + 1));
@@ -180,13 +187,47 @@ StepResult FourierStep(const Series& in, Series& out, FftWindow window, const Pr
     }
     const double scale = 2.0 / static_cast<double>(n) * gain;
     const std::size_t blank = fromEnvelope ? kEnvelopeBlankLines : 1;
-    // The lowest lines (the mean, and the envelope's own slow changes) stay 0 and without phase.
-    std::vector<double> values(lines);
-    std::vector<double> phases(fromEnvelope ? 0 : lines);
-    detail::MagnitudesAndPhases(buffer.data() + 2 * blank, lines - blank, scale, values.data() + blank,
-                                fromEnvelope ? nullptr : phases.data() + blank);
-
     const double step = 1.0 / (in.xStep * static_cast<double>(n));
+
+    // An integration that follows at once is done on each run of lines while it is in cache.
+    std::optional<detail::LineIntegration> integration;
+    if (integrated != nullptr) {
+        const std::int32_t kind = fromEnvelope ? common::kKindEnvelopeSpectrum : common::kKindSpectrum;
+        integration = detail::SpectrumIntegration(kind, in.quantity, lines, 0.0, step);
+        *integrated = integration.has_value();
+    }
+
+    // The lines are made a cache-sized run at a time and appended to storage reserved but not yet written,
+    // so that each line of the result is written to memory once. The lowest lines (the mean, and the
+    // envelope's own slow changes) are made from a value of 0: magnitude 0 and no phase.
+    constexpr std::size_t kRun = 1024;
+    std::vector<double> values;
+    std::vector<double> phases;
+    // A spectrum's values get room for a (value, phase) pair per line behind them: the archive lays its
+    // pairs out in that storage. Room not written is never touched and costs no memory.
+    detail::ReserveForWriting(values, fromEnvelope ? lines : 2 * lines);
+    if (!fromEnvelope) {
+        detail::ReserveForWriting(phases, lines);
+    }
+    double runValues[kRun];
+    double runPhases[kRun];
+    const double zeros[2 * kEnvelopeBlankLines] = {};
+    double largest = 0.0;
+    for (std::size_t first = 0; first < lines;) {
+        const bool lowest = first < blank;
+        const std::size_t count = lowest ? blank - first : std::min(kRun, lines - first);
+        const double* z = lowest ? zeros : buffer.data() + 2 * first;
+        const double runLargest =
+            detail::SpectrumLines(z, count, scale, integration ? &*integration : nullptr, first, runValues,
+                                  fromEnvelope ? nullptr : runPhases);
+        largest = largest < runLargest ? runLargest : largest;
+        values.insert(values.end(), runValues, runValues + count);
+        if (!fromEnvelope) {
+            phases.insert(phases.end(), runPhases, runPhases + count);
+        }
+        first += count;
+    }
+
     TakeDescriptor(in, out);
     out.kind = fromEnvelope ? common::kKindEnvelopeSpectrum : common::kKindSpectrum;
     if (fromEnvelope) {
@@ -199,8 +240,13 @@ StepResult FourierStep(const Series& in, Series& out, FftWindow window, const Pr
     out.xStart = 0.0;
     out.xStep = step;
     out.xEnd = step * static_cast<double>(lines - 1);
-    out.RecomputePeak();
+    if (integration) {
+        detail::IntegratedDescriptor(out);
+    }
+    out.peak = largest;
     return StepResult::kDone;
 }
+
+}  // namespace detail
 
 }  // namespace velmar::analysis

@@ -36,6 +36,26 @@ ProgressFn StepProgress(const ProgressFn& progress, int index, int count) {
 
 ConvertStatus TransformEngine::Convert(const Series& source, TransformRequest& request, Series& result,
                                        const ConvertOptions& options) const {
+    return Run(source, source.y, request, result, options);
+}
+
+ConvertStatus TransformEngine::Convert(const Series& descriptor, std::span<const double> values,
+                                       TransformRequest& request, Series& result,
+                                       const ConvertOptions& options) const {
+    return Run(descriptor, values, request, result, options);
+}
+
+ConvertStatus TransformEngine::Run(const Series& source, std::span<const double> sourceValues,
+                                   TransformRequest& request, Series& result,
+                                   const ConvertOptions& options) const {
+    // The source's points are sourceValues; source.y is read only when it is they.
+    const bool valuesApart = sourceValues.data() != source.y.data() || sourceValues.size() != source.y.size();
+    auto wholeSource = [&](Series& into) {
+        into = valuesApart ? source.DescriptorOnly() : source;
+        if (valuesApart) {
+            into.y.assign(sourceValues.begin(), sourceValues.end());
+        }
+    };
     if (!request.valid) {
         // An unset record names the data as they are.
         request.valid = true;
@@ -53,7 +73,7 @@ ConvertStatus TransformEngine::Convert(const Series& source, TransformRequest& r
     const auto targetKind = static_cast<std::uint32_t>(request.targetKind);
     const auto targetQuantity = static_cast<std::uint32_t>(request.targetQuantity);
     if (sourceKind == targetKind && sourceQuantity == targetQuantity) {
-        result = source;
+        wholeSource(result);
         return ConvertStatus::kConverted;
     }
     const StepChain chain = table_.Chain(sourceKind, sourceQuantity, targetKind, targetQuantity);
@@ -71,14 +91,21 @@ ConvertStatus TransformEngine::Convert(const Series& source, TransformRequest& r
     Series work;
     auto ownCopy = [&]() -> Series& {
         if (current != &work) {
-            work = *current;
+            wholeSource(work);
             current = &work;
         }
         return work;
     };
+    // An FFT followed by an integration integrates its lines as it makes them (one sweep over a million
+    // lines instead of three); the integration's own turn then has nothing left to do.
+    bool integratedAhead = false;
     for (int k = 0; k < steps; ++k) {
         if (options.progress && !options.progress(static_cast<double>(k) / steps)) {
             return ConvertStatus::kCancelled;
+        }
+        if (integratedAhead) {
+            integratedAhead = false;
+            continue;
         }
         const ProgressFn progress = StepProgress(options.progress, k, steps);
         StepResult outcome = StepResult::kDone;
@@ -89,17 +116,21 @@ ConvertStatus TransformEngine::Convert(const Series& source, TransformRequest& r
             case StepCode::kDifferentiate:
                 outcome = Differentiate(ownCopy());
                 break;
-            case StepCode::kFft:
-                outcome = FourierStep(*current, work, options.window, progress);
+            case StepCode::kFft: {
+                const bool integrateNext = k + 1 < steps && chain[k + 1] == StepCode::kIntegrate;
+                const std::span<const double> values = current == &source ? sourceValues : current->y;
+                outcome = detail::FourierStepOf(*current, values, work, options.window, progress,
+                                                integrateNext ? &integratedAhead : nullptr);
                 break;
+            }
             case StepCode::kHarmonics:
-                outcome = HarmonicsStep(*current, work);
+                outcome = HarmonicsStep(valuesApart ? ownCopy() : *current, work);
                 break;
             case StepCode::kPartSpectrum:
-                outcome = PartSpectrum(*current, work, request.part, progress);
+                outcome = PartSpectrum(valuesApart ? ownCopy() : *current, work, request.part, progress);
                 break;
             case StepCode::kBandPower:
-                outcome = BandPower(*current, work, request.bands);
+                outcome = BandPower(valuesApart ? ownCopy() : *current, work, request.bands);
                 break;
             default:
                 // No operation, and the envelope spectrum, which the FFT of an envelope makes.
@@ -122,7 +153,7 @@ ConvertStatus TransformEngine::Convert(const Series& source, TransformRequest& r
         return ConvertStatus::kTargetNotReached;
     }
     if (current == &source) {
-        result = source;
+        wholeSource(result);
     } else {
         result = std::move(work);
     }

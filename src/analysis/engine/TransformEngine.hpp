@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "analysis/engine/Series.hpp"
 #include "analysis/engine/TransformSteps.hpp"
@@ -56,6 +57,12 @@ class TransformEngine {
     ConvertStatus Convert(const Series& source, TransformRequest& request, Series& result,
                           const ConvertOptions& options = {}) const;
 
+    // Convert of the series that is `descriptor` with `values` as its points (descriptor.y is not read;
+    // the descriptor carries no phases, abscissas or areas). The values are read where they lie, so that a
+    // caller holding them in a buffer of its own, as the archive does, needs no copy of millions of samples.
+    ConvertStatus Convert(const Series& descriptor, std::span<const double> values, TransformRequest& request,
+                          Series& result, const ConvertOptions& options = {}) const;
+
     // Convert with a request that names only the target.
     ConvertStatus ConvertTo(const Series& source, std::int32_t targetKind, std::int32_t targetQuantity,
                             Series& result, const ConvertOptions& options = {}) const;
@@ -67,6 +74,9 @@ class TransformEngine {
                                       const ProgressFn& progress = {}) const;
 
   private:
+    ConvertStatus Run(const Series& source, std::span<const double> sourceValues, TransformRequest& request,
+                      Series& result, const ConvertOptions& options) const;
+
     TransformTable table_;
 };
 

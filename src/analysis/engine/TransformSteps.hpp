@@ -7,10 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "analysis/engine/Series.hpp"
+#include "analysis/kernels/LineKernels.hpp"
 
 namespace velmar::analysis {
 
@@ -61,7 +63,10 @@ StepResult Differentiate(Series& s);
 // or cepstrum of a spectrum (kind 128). The window applies to signals and envelopes; electrical quantities
 // (voltage, current, power) always take Hann unless the window is rectangular. Line values are amplitudes:
 // a sine lying on a line reads its amplitude with Hann or no window, 0.972 of it with Hamming.
-StepResult FourierStep(const Series& in, Series& out, FftWindow window, const ProgressFn& progress);
+// When `integrated` is given, the spectrum's lines are integrated as they are made, exactly as Integrate
+// would do next, and *integrated says whether that was done (false where Integrate would skip them).
+StepResult FourierStep(const Series& in, Series& out, FftWindow window, const ProgressFn& progress,
+                       bool* integrated = nullptr);
 inline StepResult FourierStep(Series& s, FftWindow window, const ProgressFn& progress) {
     return FourierStep(s, s, window, progress);
 }
@@ -112,6 +117,18 @@ inline StepResult BandPower(Series& s, const BandSpec& bands) {
 }
 
 namespace detail {
+
+// FourierStep of the series `in` with `samples` as its points (in.y is not read).
+StepResult FourierStepOf(const Series& in, std::span<const double> samples, Series& out, FftWindow window,
+                         const ProgressFn& progress, bool* integrated);
+
+// What Integrate does to the lines of frequency-domain data other than harmonics, for data of that kind,
+// quantity and abscissa grid; nothing where it would skip them.
+std::optional<LineIntegration> SpectrumIntegration(std::int32_t kind, std::int32_t quantity,
+                                                   std::size_t count, double x0, double dx);
+
+// What Integrate does to the descriptor of such data, the peak left to the caller.
+void IntegratedDescriptor(Series& s);
 
 // How the sums of a part spectrum are formed; kAuto picks the faster for the sizes.
 enum class SumMethod { kAuto, kRotation, kChirpZ };

@@ -1,21 +1,25 @@
 #include "analysis/kernels/LineKernels.hpp"
 
 #include <cmath>
+#include <cstdint>
 
 #include "analysis/kernels/TrigTables.hpp"
 
 namespace velmar::analysis::detail {
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define VELMAR_LINE_CLONES __attribute__((target_clones("avx2", "default")))
+#define VELMAR_LINE_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
 #else
 #define VELMAR_LINE_CLONES
 #endif
 
-VELMAR_LINE_CLONES
-void MagnitudesAndPhases(const double* z, std::size_t count, double scale, double* values, double* phases) {
-    // One sweep over the lines: a spectrum of a million lines does not fit in cache, so reading it twice
-    // costs as much as the arithmetic.
+namespace {
+
+// The loop bodies below are shared by the single operations and by SpectrumLines, so that both give the
+// same results bit for bit; they are inlined into each target's clone.
+
+[[gnu::always_inline]] inline void MagnitudesAndPhasesBody(const double* z, std::size_t count, double scale,
+                                                           double* values, double* phases) {
     if (phases == nullptr) {
         for (std::size_t i = 0; i < count; ++i) {
             const double re = z[2 * i], im = z[2 * i + 1];
@@ -30,8 +34,7 @@ void MagnitudesAndPhases(const double* z, std::size_t count, double scale, doubl
     }
 }
 
-VELMAR_LINE_CLONES
-double LargestMagnitude(const double* y, std::size_t count) {
+[[gnu::always_inline]] inline double LargestMagnitudeBody(const double* y, std::size_t count) {
     // Independent running maxima in vector lanes, so that the loop does not wait on one chain of
     // comparisons. The compiler may not vectorise the comparison itself (a NaN makes the order matter to
     // it), but here it does not: a NaN never wins a comparison, so it is passed over in every lane alike,
@@ -61,14 +64,67 @@ double LargestMagnitude(const double* y, std::size_t count) {
     return largest;
 }
 
+[[gnu::always_inline]] inline void DivideByFrequencyBody(double* y, std::size_t count, std::size_t first,
+                                                         double x0, double dx, double factor,
+                                                         std::size_t zeroed) {
+    // Line numbers of a spectrum fit in 32 bits, and a 32-bit integer turns into a double in vector lanes
+    // where a 64-bit one does not (before AVX-512): the same value either way.
+    if (first + count <= std::size_t{INT32_MAX}) {
+        const auto base = static_cast<std::int32_t>(first);
+        const auto n = static_cast<std::int32_t>(count);
+        const auto low = static_cast<std::int32_t>(zeroed < std::size_t{INT32_MAX} ? zeroed : INT32_MAX);
+        for (std::int32_t i = 0; i < n; ++i) {
+            const double x = x0 + static_cast<double>(base + i) * dx;
+            const double v = y[i] * factor / (x != 0.0 ? x : 1.0);
+            y[i] = (base + i < low || x == 0.0) ? 0.0 : v;
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const double x = x0 + static_cast<double>(first + i) * dx;
+        const double v = y[i] * factor / (x != 0.0 ? x : 1.0);
+        y[i] = (first + i < zeroed || x == 0.0) ? 0.0 : v;
+    }
+}
+
+// Turns one run of phases that stays in cache.
+[[gnu::always_inline]] inline void TurnPhasesBlock(double* b, std::size_t size, double turn) {
+    std::size_t outside = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        outside += (b[i] >= 0.0 && b[i] < 360.0) ? 0 : 1;
+    }
+    if (outside != 0) {
+        for (std::size_t i = 0; i < size; ++i) {
+            b[i] = WrapDegrees(b[i] + turn);
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < size; ++i) {
+        double q = b[i] + turn;
+        q = q >= 360.0 ? q - 360.0 : q;
+        q = q < 0.0 ? q + 360.0 : q;
+        b[i] = q >= 360.0 ? 0.0 : q;  // a tiny negative angle plus 360 rounds to 360 itself
+    }
+}
+
+}  // namespace
+
+VELMAR_LINE_CLONES
+void MagnitudesAndPhases(const double* z, std::size_t count, double scale, double* values, double* phases) {
+    // One sweep over the lines: a spectrum of a million lines does not fit in cache, so reading it twice
+    // costs as much as the arithmetic.
+    MagnitudesAndPhasesBody(z, count, scale, values, phases);
+}
+
+VELMAR_LINE_CLONES
+double LargestMagnitude(const double* y, std::size_t count) {
+    return LargestMagnitudeBody(y, count);
+}
+
 VELMAR_LINE_CLONES
 void DivideByFrequency(double* y, std::size_t count, double x0, double dx, double factor,
                        std::size_t zeroed) {
-    for (std::size_t i = 0; i < count; ++i) {
-        const double x = x0 + static_cast<double>(i) * dx;
-        const double v = y[i] * factor / (x != 0.0 ? x : 1.0);
-        y[i] = (i < zeroed || x == 0.0) ? 0.0 : v;
-    }
+    DivideByFrequencyBody(y, count, 0, x0, dx, factor, zeroed);
 }
 
 VELMAR_LINE_CLONES
@@ -84,25 +140,45 @@ void TurnPhases(double* p, std::size_t count, double turn) {
     // go in blocks that stay in cache, so that checking a block and turning it cost one sweep over memory.
     constexpr std::size_t kBlock = 1024;
     for (std::size_t start = 0; start < count; start += kBlock) {
-        double* b = p + start;
-        const std::size_t size = count - start < kBlock ? count - start : kBlock;
-        std::size_t outside = 0;
-        for (std::size_t i = 0; i < size; ++i) {
-            outside += (b[i] >= 0.0 && b[i] < 360.0) ? 0 : 1;
-        }
-        if (outside != 0) {
-            for (std::size_t i = 0; i < size; ++i) {
-                b[i] = WrapDegrees(b[i] + turn);
-            }
-            continue;
-        }
-        for (std::size_t i = 0; i < size; ++i) {
-            double q = b[i] + turn;
-            q = q >= 360.0 ? q - 360.0 : q;
-            q = q < 0.0 ? q + 360.0 : q;
-            b[i] = q >= 360.0 ? 0.0 : q;  // a tiny negative angle plus 360 rounds to 360 itself
+        TurnPhasesBlock(p + start, count - start < kBlock ? count - start : kBlock, turn);
+    }
+}
+
+VELMAR_LINE_CLONES
+void SymmetricWindow(const double* y, std::size_t n, double a, double b, const double* high,
+                     const double* low, double* out) {
+    // Within a block of the table the high root is one and the same, so the cosines of a block are a
+    // plain loop over the low roots, and it vectorises; each is the very product RootTable::Cos forms.
+    constexpr std::size_t kBlock = RootTable::kBlock;
+    const std::size_t half = n / 2;
+    for (std::size_t start = 0; start < half; start += kBlock) {
+        const double hr = high[2 * (start / kBlock)];
+        const double hi = high[2 * (start / kBlock) + 1];
+        const std::size_t size = half - start < kBlock ? half - start : kBlock;
+        const double* front = y + start;
+        const double* back = y + (n - 1 - start);
+        double* frontOut = out + start;
+        double* backOut = out + (n - 1 - start);
+        for (std::size_t l = 0; l < size; ++l) {
+            const double w = a - b * (hr * low[2 * l] - hi * low[2 * l + 1]);
+            frontOut[l] = w * front[l];
+            *(backOut - l) = w * *(back - l);
         }
     }
+}
+
+VELMAR_LINE_CLONES
+double SpectrumLines(const double* z, std::size_t count, double scale, const LineIntegration* integration,
+                     std::size_t first, double* values, double* phases) {
+    MagnitudesAndPhasesBody(z, count, scale, values, phases);
+    if (integration != nullptr) {
+        DivideByFrequencyBody(values, count, first, integration->x0, integration->dx, integration->factor,
+                              integration->zeroed);
+        if (phases != nullptr) {
+            TurnPhasesBlock(phases, count, integration->turn);
+        }
+    }
+    return LargestMagnitudeBody(values, count);
 }
 
 }  // namespace velmar::analysis::detail

@@ -22,4 +22,28 @@ void MultiplyByFrequency(double* y, std::size_t count, double x0, double dx, dou
 // p[i] := NormalizeAngle(p[i] + turn), for |turn| < 360.
 void TurnPhases(double* p, std::size_t count, double turn);
 
+// out[j] = w(j)·y[j] for j < n, the window w(j) = a − b·cos(2πj/(n − 1)) symmetric about the middle, with
+// the cosine formed as RootTable(n − 1) forms it: `high` and `low` are that table's High() and Low() as
+// interleaved (cos, sin) pairs. out may not overlap y.
+void SymmetricWindow(const double* y, std::size_t n, double a, double b, const double* high,
+                     const double* low, double* out);
+
+// An integration of spectrum lines done as they are made: DivideByFrequency(factor, x0, dx, zeroed) on the
+// values and TurnPhases(turn) on the phases.
+struct LineIntegration {
+    double factor = 0;
+    double x0 = 0;
+    double dx = 0;
+    std::size_t zeroed = 0;
+    double turn = 0;
+};
+
+// Lines first … first + count − 1 of a spectrum from their complex values z: MagnitudesAndPhases, then,
+// when `integration` is set, its division and turn, with the line numbers counted from `first` as over the
+// whole spectrum. Returns LargestMagnitude of the values written. Meant for runs of lines that stay in
+// cache, so that a million lines are swept once instead of once per operation; the results are those of
+// the separate calls, bit for bit.
+double SpectrumLines(const double* z, std::size_t count, double scale, const LineIntegration* integration,
+                     std::size_t first, double* values, double* phases);
+
 }  // namespace velmar::analysis::detail

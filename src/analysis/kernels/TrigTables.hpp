@@ -45,6 +45,11 @@ class RootTable {
         return a.real() * b.real() - a.imag() * b.imag();
     }
 
+    // The two tables, for loops that take a block of kBlock roots at a time: root q is the product of
+    // High()[q / kBlock] and Low()[q % kBlock], as operator() forms it.
+    const std::complex<double>* High() const noexcept { return high_.data(); }
+    const std::complex<double>* Low() const noexcept { return low_.data(); }
+
   private:
     std::complex<double> Root(std::size_t q) const {
         // The quotient first keeps the angle within an ulp of 2π·q/d for every q.

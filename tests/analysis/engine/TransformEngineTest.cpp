@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "analysis/GoldenSupport.hpp"
 #include "analysis/engine/OrderComponents.hpp"
 #include "analysis/engine/TransformEngine.hpp"
+#include "analysis/engine/TransformSteps.hpp"
 #include "common/io/IniFile.hpp"
 
 namespace velmar::analysis {
@@ -69,6 +71,114 @@ TEST(Convert, runsTheStepsInTheOrderTheFileGives) {
         largest = std::max(largest, std::fabs(a[i] - b[i]));
     }
     EXPECT_GT(largest, 1e-3 * testing::MaxAbs(a));
+}
+
+// Bit for bit: the same descriptor and the same bytes in every point, NaNs included.
+void ExpectSameSeries(const Series& got, const Series& want) {
+    auto sameBytes = [](const std::vector<double>& a, const std::vector<double>& b) {
+        return a.size() == b.size() &&
+               (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+    };
+    EXPECT_EQ(got.kind, want.kind);
+    EXPECT_EQ(got.quantity, want.quantity);
+    EXPECT_EQ(got.flags, want.flags);
+    const double gotScalars[] = {got.recordedAt,  got.rms,       got.peak,         got.phaseShift,
+                                 got.xStart,      got.xEnd,      got.xStep,        got.carried63,
+                                 got.phaseShift2, got.carried75, got.totalPeakArea};
+    const double wantScalars[] = {want.recordedAt,  want.rms,       want.peak,         want.phaseShift,
+                                  want.xStart,      want.xEnd,      want.xStep,        want.carried63,
+                                  want.phaseShift2, want.carried75, want.totalPeakArea};
+    EXPECT_EQ(std::memcmp(gotScalars, wantScalars, sizeof gotScalars), 0);
+    EXPECT_TRUE(sameBytes(got.y, want.y)) << "values";
+    EXPECT_TRUE(sameBytes(got.phase, want.phase)) << "phases";
+    EXPECT_TRUE(sameBytes(got.x, want.x)) << "abscissas";
+    EXPECT_TRUE(sameBytes(got.fourth, want.fourth)) << "areas";
+}
+
+// An FFT followed by an integration integrates the lines as it makes them. The result must be exactly
+// what the two steps give one after the other: spectra and envelope spectra, every window, lengths whose
+// lines span several runs, the lowest lines and the lines at 0 Hz, and a sample that is not a number.
+TEST(Convert, spectrumAndIntegrationTogetherEqualTheStepsOneByOne) {
+    const TransformEngine engine =
+        EngineFrom("[SigSpc]\r\nAccVel=BpfInt\r\nVelDis=BpfInt\r\n[EnvSpo]\r\nAccVel=BpfInt\r\n");
+    struct Case {
+        const char* name;
+        std::int32_t kind, quantity, targetKind;
+        std::size_t count;
+        double rate;
+        bool notANumber;
+    };
+    for (const Case c :
+         {Case{"acceleration", 2, 4, 4, 5000, 25600.0, false}, Case{"velocity", 2, 2, 4, 3000, 2560.0, false},
+          Case{"long", 2, 4, 4, 70000, 25600.0, false}, Case{"envelope", 512, 4, 32, 8192, 4096.0, false},
+          Case{"a NaN sample", 2, 4, 4, 5000, 25600.0, true}}) {
+        for (const FftWindow window : {FftWindow::kHamming, FftWindow::kRectangular, FftWindow::kHann}) {
+            SCOPED_TRACE(std::string(c.name) + " window " + std::to_string(static_cast<int>(window)));
+            Series source = Sine(c.count, c.rate, 2.0, 97.0, 30.0, c.quantity);
+            source.kind = c.kind;
+            source.rms = 1.5;
+            source.carried75 = 75.0;
+            source.phaseShift = 10.0;
+            for (std::size_t i = 0; i < c.count; ++i) {
+                source.y[i] += 0.3 * std::sin(0.37 * static_cast<double>(i * i % 1013));
+            }
+            if (c.notANumber) {
+                source.y[321] = std::numeric_limits<double>::quiet_NaN();
+            }
+            Series want = source;
+            ASSERT_EQ(FourierStep(want, window, {}), StepResult::kDone);
+            ASSERT_EQ(Integrate(want), StepResult::kDone);
+            ConvertOptions options;
+            options.window = window;
+            Series got;
+            ASSERT_EQ(engine.ConvertTo(source, c.targetKind, c.quantity == 4 ? 2 : 1, got, options),
+                      ConvertStatus::kConverted);
+            ExpectSameSeries(got, want);
+        }
+    }
+}
+
+// Points read where the caller holds them (the descriptor's own are not read) convert exactly as the same
+// points inside the series do, through every kind of first step: none, an FFT with and without an
+// integration after it, a signal integration, a part spectrum, band powers, a cepstrum.
+TEST(Convert, pointsReadWhereTheyLieConvertAsTheSeriesDoes) {
+    const TransformEngine engine = EngineFrom(
+        "[SigSpc]\r\nAccVel=BpfInt\r\nAccAcc=Bpf\r\n[SigSig]\r\nAccVel=Int\r\n"
+        "[SigSpf]\r\nAccAcc=Spf\r\n[SigPwb]\r\nAccAcc=BpfPwb\r\n[SpcKep]\r\nAccAcc=Bpf\r\n");
+    Series signal = Sine(3000, 2560.0, 2.0, 97.0, 30.0, 4);
+    signal.rms = 1.25;
+    Series spectrum;
+    ASSERT_EQ(engine.ConvertTo(signal, 4, 4, spectrum), ConvertStatus::kConverted);
+    spectrum.phase.clear();  // a spectrum kept without phases
+    spectrum.flags = 0;
+    struct Case {
+        const char* name;
+        const Series* source;
+        std::int32_t kind, quantity;
+    };
+    for (const Case c : {Case{"identity", &signal, 2, 4}, Case{"spectrum", &signal, 4, 4},
+                         Case{"velocity spectrum", &signal, 4, 2}, Case{"integration", &signal, 2, 2},
+                         Case{"part spectrum", &signal, 16, 4}, Case{"band power", &signal, 256, 4},
+                         Case{"cepstrum", &spectrum, 128, 4}, Case{"no chain", &signal, 64, 4}}) {
+        SCOPED_TRACE(c.name);
+        TransformRequest request;
+        request.targetKind = c.kind;
+        request.targetQuantity = c.quantity;
+        request.part = PartSpectrumRange{0.1, 1.0, 50.0, 350.0, 10.0};
+        request.bands.ratio = 2.0;
+        TransformRequest viewRequest = request;
+        Series want;
+        const ConvertStatus wantStatus = engine.Convert(*c.source, request, want);
+
+        Series descriptor = c.source->DescriptorOnly();
+        descriptor.y.assign(5, 99.0);  // not the points: never read
+        const std::vector<double> held = c.source->y;
+        Series got;
+        EXPECT_EQ(engine.Convert(descriptor, held, viewRequest, got), wantStatus);
+        if (wantStatus == ConvertStatus::kConverted) {
+            ExpectSameSeries(got, want);
+        }
+    }
 }
 
 TEST(Convert, identityNeedsNoTable) {

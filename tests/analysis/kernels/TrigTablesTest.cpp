@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "analysis/kernels/LineKernels.hpp"
@@ -212,6 +215,96 @@ TEST(LineKernels, frequencyScalingZeroesTheLowLinesAndZeroHertz) {
     EXPECT_EQ(values[2], 0.0);
     EXPECT_NEAR(phases[1], 180.0, 1e-12);
     EXPECT_EQ(phases[2], 0.0);
+}
+
+// The window formed a block of table roots at a time must be, sample for sample, the one formed root by
+// root, on both halves and at every block edge, for short and long transforms.
+TEST(LineKernels, symmetricWindowIsTheTableWindowBitForBit) {
+    std::mt19937_64 rng(5);
+    std::uniform_real_distribution<double> u(-3.0, 3.0);
+    for (const std::size_t n : {std::size_t{2}, std::size_t{8}, std::size_t{2048}, std::size_t{2050},
+                                std::size_t{4096}, std::size_t{65536}}) {
+        std::vector<double> y(n);
+        for (double& v : y) {
+            v = u(rng);
+        }
+        const RootTable roots(n - 1);
+        for (const auto& [a, b] : {std::pair{0.54, 0.46}, std::pair{0.5, 0.5}}) {
+            std::vector<double> out(n, -1.0);
+            SymmetricWindow(y.data(), n, a, b, reinterpret_cast<const double*>(roots.High()),
+                            reinterpret_cast<const double*>(roots.Low()), out.data());
+            for (std::size_t j = 0; j < n / 2; ++j) {
+                const double w = a - b * roots.Cos(j);
+                ASSERT_EQ(out[j], w * y[j]) << "n=" << n << " j=" << j;
+                ASSERT_EQ(out[n - 1 - j], w * y[n - 1 - j]) << "n=" << n << " j=" << n - 1 - j;
+            }
+        }
+    }
+}
+
+// Lines made a run at a time, with the integration folded in, must be bit for bit what the separate
+// operations give over the whole spectrum: line numbers counted from the run's first line (the zeroed lines
+// and 0 Hz fall in the first run or across a run's edge), phases turned the careful way where a NaN is,
+// and the largest value that of the values written.
+TEST(LineKernels, spectrumLinesInRunsEqualTheSeparateOperations) {
+    constexpr std::size_t kLines = 2600;
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> u(-50.0, 50.0);
+    std::vector<double> z(2 * kLines);
+    for (double& v : z) {
+        v = u(rng);
+    }
+    z[2 * 7] = 0.0;  // a line of nothing: phase 0
+    z[2 * 7 + 1] = 0.0;
+    z[2 * 1500] = 1e6;  // the peak, past the first run
+    z[2 * 2000 + 1] = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        bool integrate, phases;
+        double x0, turn;
+        std::size_t zeroed, run;
+    };
+    for (const Case c :
+         {Case{"plain", false, true, 0.0, 0.0, 0, 1024}, Case{"no phases", false, false, 0.0, 0.0, 0, 1024},
+          Case{"integrated", true, true, 0.0, 90.0, 20, 1024},
+          Case{"zeroed across a run edge", true, true, 0.0, 90.0, 1030, 1024},
+          Case{"runs of 7", true, true, 0.0, 90.0, 20, 7},
+          Case{"0 Hz inside", true, true, -2.5, -90.0, 3, 1024},
+          Case{"envelope", true, false, 0.0, 90.0, 2, 1024}}) {
+        SCOPED_TRACE(c.name);
+        const double scale = 0.0025, dx = 0.5, factor = 159.15494309189535;
+        std::vector<double> wantValues(kLines), wantPhases(kLines);
+        MagnitudesAndPhases(z.data(), kLines, scale, wantValues.data(),
+                            c.phases ? wantPhases.data() : nullptr);
+        if (c.integrate) {
+            DivideByFrequency(wantValues.data(), kLines, c.x0, dx, factor, c.zeroed);
+            TurnPhases(wantPhases.data(), kLines, c.turn);
+        }
+        const double wantLargest = LargestMagnitude(wantValues.data(), kLines);
+
+        LineIntegration integration;
+        integration.factor = factor;
+        integration.x0 = c.x0;
+        integration.dx = dx;
+        integration.zeroed = c.zeroed;
+        integration.turn = c.turn;
+        std::vector<double> values(kLines, -1.0), phases(kLines, -1.0);
+        double largest = 0.0;
+        for (std::size_t first = 0; first < kLines; first += c.run) {
+            const std::size_t count = std::min(c.run, kLines - first);
+            largest = std::max(
+                largest,
+                SpectrumLines(z.data() + 2 * first, count, scale, c.integrate ? &integration : nullptr, first,
+                              values.data() + first, c.phases ? phases.data() + first : nullptr));
+        }
+        EXPECT_EQ(largest, wantLargest);
+        for (std::size_t i = 0; i < kLines; ++i) {
+            ASSERT_EQ(std::memcmp(&values[i], &wantValues[i], sizeof(double)), 0) << "value " << i;
+            if (c.phases) {
+                ASSERT_EQ(std::memcmp(&phases[i], &wantPhases[i], sizeof(double)), 0) << "phase " << i;
+            }
+        }
+    }
 }
 
 }  // namespace
