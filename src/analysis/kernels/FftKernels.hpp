@@ -95,8 +95,9 @@ inline std::size_t FourStepScratchStride(std::size_t n2) {
 
 inline std::size_t FourStepScratchDoubles(std::size_t n1, std::size_t n2) {
     const std::size_t matrix = 2 * (n1 / kLanes) * FourStepScratchStride(n2) + 2;
-    const std::size_t pass1 = 2 * (FourStepColumnGroup(n1, n2) + 1) * n1;
-    const std::size_t pass2 = 2 * (FourStepRowGroup(n1, n2) + 1) * n2;
+    // Each pass's four arrays with a cache line (two lane vectors) after each of the first three.
+    const std::size_t pass1 = 2 * (FourStepColumnGroup(n1, n2) + 1) * n1 + 6;
+    const std::size_t pass2 = 2 * (FourStepRowGroup(n1, n2) + 1) * n2 + 6;
     return kLanes * (matrix + (pass1 > pass2 ? pass1 : pass2));
 }
 
