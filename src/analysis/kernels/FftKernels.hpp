@@ -12,8 +12,9 @@ namespace velmar::analysis::detail {
 inline constexpr std::size_t kLanes = 4;
 
 // Transforms up to this length use radix-8 stages: their four buffers stay in the level-1 cache, where the
-// sixteen streams of a radix-8 stage cost nothing. In longer ones the streams lie a multiple of 4 kB apart
-// and would evict one another from the cache sets they all share, so those keep to radix 4.
+// thirty-two streams of a radix-8 stage cost little. Longer ones stream through the level-2 cache, and
+// there radix 8, with twice the streams of radix 4 and register spills on top, measured slower, so those
+// keep to radix 4.
 inline constexpr std::size_t kRadix8MaxSize = 256;
 
 // The radix of the self-sorting stage that starts at the current length len (a power of two ≥ 2) of a
