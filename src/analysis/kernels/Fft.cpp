@@ -122,9 +122,10 @@ struct RootTable {
 
 // Stage tables of the self-sorting transform of length size (see StockhamView), appended to tw.
 void AppendStockhamTables(std::size_t size, std::vector<double>& tw) {
-    for (std::size_t len = size; len >= 4; len /= 4) {
-        for (std::size_t p = 0; p < len / 4; ++p) {
-            for (std::size_t k = 1; k <= 3; ++k) {
+    for (std::size_t len = size; len >= 4; len /= detail::StockhamStageRadix(size, len)) {
+        const std::size_t radix = detail::StockhamStageRadix(size, len);
+        for (std::size_t p = 0; p < len / radix; ++p) {
+            for (std::size_t k = 1; k < radix; ++k) {
                 const Complex w = UnitRoot(k * p, len);
                 tw.push_back(w.real());
                 tw.push_back(w.imag());

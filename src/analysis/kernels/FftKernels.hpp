@@ -11,9 +11,29 @@ namespace velmar::analysis::detail {
 // vector, so every butterfly is a plain vertical vector operation whatever the stage.
 inline constexpr std::size_t kLanes = 4;
 
-// Tables of a self-sorting radix-4 transform of one power-of-two length (the last stage is radix 2 when the
-// exponent is odd). Stage after stage, for a current length len and p < len/4, six doubles hold w^p, w^2p,
-// w^3p as (re, im) pairs, w = exp(+2πi/len): the three rotations of one butterfly are read together.
+// Transforms up to this length use radix-8 stages: their four buffers stay in the level-1 cache, where the
+// thirty-two streams of a radix-8 stage cost little. Longer ones stream through the level-2 cache, and
+// there radix 8, with twice the streams of radix 4 and register spills on top, measured slower, so those
+// keep to radix 4.
+inline constexpr std::size_t kRadix8MaxSize = 256;
+
+// The radix of the self-sorting stage that starts at the current length len (a power of two ≥ 2) of a
+// transform of length size. Up to kRadix8MaxSize: 8 when log2(len) is a multiple of three, 2 for len = 2,
+// else 4, so that the one or two radix-4 stages an exponent needs come first and a radix-8 stage does the
+// work of one and a half radix-4 ones in a single sweep through the buffers. Beyond: 4, and 2 for the last
+// stage of an odd exponent.
+inline std::size_t StockhamStageRadix(std::size_t size, std::size_t len) {
+    const int log2len = __builtin_ctzll(len);
+    if (log2len == 1) {
+        return 2;
+    }
+    return size <= kRadix8MaxSize && log2len % 3 == 0 ? 8 : 4;
+}
+
+// Tables of a self-sorting transform of one power-of-two length, stages as StockhamStageRadix gives them.
+// Stage after stage, for a current length len, radix r and p < len/r, 2(r − 1) doubles hold w^p, w^2p, …,
+// w^(r−1)p as (re, im) pairs, w = exp(+2πi/len): the rotations of one butterfly are read together. A
+// radix-2 stage (len = 2) has no rotations.
 struct StockhamView {
     std::size_t size = 0;
     const double* tw = nullptr;
@@ -76,8 +96,9 @@ inline std::size_t FourStepScratchStride(std::size_t n2) {
 
 inline std::size_t FourStepScratchDoubles(std::size_t n1, std::size_t n2) {
     const std::size_t matrix = 2 * (n1 / kLanes) * FourStepScratchStride(n2) + 2;
-    const std::size_t pass1 = 2 * (FourStepColumnGroup(n1, n2) + 1) * n1;
-    const std::size_t pass2 = 2 * (FourStepRowGroup(n1, n2) + 1) * n2;
+    // Each pass's four arrays with a cache line (two lane vectors) after each of the first three.
+    const std::size_t pass1 = 2 * (FourStepColumnGroup(n1, n2) + 1) * n1 + 6;
+    const std::size_t pass2 = 2 * (FourStepRowGroup(n1, n2) + 1) * n2 + 6;
     return kLanes * (matrix + (pass1 > pass2 ? pass1 : pass2));
 }
 
