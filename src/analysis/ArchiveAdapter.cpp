@@ -152,17 +152,30 @@ void NodeDataFromOwnedSeries(Series&& s, archive::TDataHeader& header, std::vect
     NodeDataFromSeries(s, header, elements);  // the header, from the descriptor
     header.Count = static_cast<std::int32_t>(n);
     values.resize(2 * n);
-    constexpr std::size_t kRun = 512;
-    double run[kRun];
-    for (std::size_t end = n; end > 0;) {
-        const std::size_t first = end > kRun ? end - kRun : 0;
-        const std::size_t count = end - first;
-        std::copy_n(values.data() + first, count, run);
-        for (std::size_t i = 0; i < count; ++i) {
-            values[2 * (first + i)] = run[i];
-            values[2 * (first + i) + 1] = s.phase[first + i];
-        }
-        end = first;
+    double* v = values.data();
+    const double* phases = s.phase.data();
+    // Four lines at a time from the end: a block's values are all read before its pairs are written, and
+    // the pairs land at or above the block's own values, where everything has been moved already. No run
+    // of values needs a copy of its own on the way.
+    std::size_t i = n;
+    while (i >= 4) {
+        i -= 4;
+        const double a0 = v[i], a1 = v[i + 1], a2 = v[i + 2], a3 = v[i + 3];
+        double* pair = v + 2 * i;
+        pair[0] = a0;
+        pair[1] = phases[i];
+        pair[2] = a1;
+        pair[3] = phases[i + 1];
+        pair[4] = a2;
+        pair[5] = phases[i + 2];
+        pair[6] = a3;
+        pair[7] = phases[i + 3];
+    }
+    while (i > 0) {
+        --i;
+        const double a = v[i];
+        v[2 * i] = a;
+        v[2 * i + 1] = phases[i];
     }
     elements = std::move(values);
 }
