@@ -138,6 +138,9 @@ const detail::FftKernels& WidestKernels() {
     static const detail::FftKernels& kernels = []() -> const detail::FftKernels& {
 #if defined(__x86_64__) && defined(__GNUC__)
         __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")) {
+            return detail::Avx512FftKernels();
+        }
         if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
             return detail::Avx2FftKernels();
         }

@@ -1,7 +1,8 @@
 #pragma once
 
-// Internal to the FFT: the hot loops, built once for the x86-64 baseline and once for AVX2 with FMA, and the
-// plain views of the plan tables they read. Nothing here is part of the library's interface.
+// Internal to the FFT: the hot loops, built for the x86-64 baseline, for AVX2 with FMA and for AVX-512 (the
+// same four-double vectors with twice the registers), and the plain views of the plan tables they read.
+// Nothing here is part of the library's interface.
 
 #include <cstddef>
 
@@ -123,6 +124,7 @@ struct FftKernels {
 const FftKernels& GenericFftKernels();
 #if defined(__x86_64__) && defined(__GNUC__)
 const FftKernels& Avx2FftKernels();
+const FftKernels& Avx512FftKernels();
 #endif
 
 // The build the transforms on this thread use: the widest the processor runs, unless a ScopedFftKernels

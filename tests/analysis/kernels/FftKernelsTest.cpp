@@ -28,6 +28,9 @@ std::vector<KernelBuild> RunnableBuilds() {
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
         builds.push_back({"avx2", &detail::Avx2FftKernels()});
     }
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")) {
+        builds.push_back({"avx512", &detail::Avx512FftKernels()});
+    }
 #endif
     return builds;
 }
