@@ -47,19 +47,20 @@ std::vector<std::string_view> SplitCharacters(std::string_view text) {
     return characters;
 }
 
-// Iterative wildcard matching over characters: on a mismatch go back to the last "*" and let it take one
-// more character. Linear in practice and never exponential, whatever the pattern.
-bool MatchCharacters(const std::vector<std::string_view>& name,
-                     const std::vector<std::string_view>& pattern) {
+// Iterative wildcard matching: on a mismatch go back to the last "*" and let it take one more element.
+// Linear in practice and never exponential, whatever the pattern. star(p) and any(p) say whether pattern
+// element p is "*" or "?", same(p, n) whether it is name element n.
+template <class Star, class Any, class Same>
+bool MatchWildcards(std::size_t nameSize, std::size_t patternSize, Star star, Any any, Same same) {
     std::size_t n = 0;
     std::size_t p = 0;
     std::size_t starPattern = std::string_view::npos;
     std::size_t starName = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == "*") {
+    while (n < nameSize) {
+        if (p < patternSize && star(p)) {
             starPattern = p++;
             starName = n;
-        } else if (p < pattern.size() && (pattern[p] == "?" || pattern[p] == name[n])) {
+        } else if (p < patternSize && (any(p) || same(p, n))) {
             ++p;
             ++n;
         } else if (starPattern != std::string_view::npos) {
@@ -69,10 +70,19 @@ bool MatchCharacters(const std::vector<std::string_view>& name,
             return false;
         }
     }
-    while (p < pattern.size() && pattern[p] == "*") {
+    while (p < patternSize && star(p)) {
         ++p;
     }
-    return p == pattern.size();
+    return p == patternSize;
+}
+
+// Over characters, each a run of UTF-8 bytes already upper-cased.
+bool MatchCharacters(const std::vector<std::string_view>& name,
+                     const std::vector<std::string_view>& pattern) {
+    return MatchWildcards(
+        name.size(), pattern.size(), [&](std::size_t p) { return pattern[p] == "*"; },
+        [&](std::size_t p) { return pattern[p] == "?"; },
+        [&](std::size_t p, std::size_t n) { return pattern[p] == name[n]; });
 }
 
 bool IsAscii(std::string_view text) {
@@ -86,29 +96,10 @@ char AsciiUpper(char c) {
 // MatchCharacters for a name and a pattern that are both plain ASCII, where every byte is a character and
 // upper-casing is a-z alone: listing a directory matches every name, and this needs no copies.
 bool MatchAsciiNoCase(std::string_view name, std::string_view pattern) {
-    std::size_t n = 0;
-    std::size_t p = 0;
-    std::size_t starPattern = std::string_view::npos;
-    std::size_t starName = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            starPattern = p++;
-            starName = n;
-        } else if (p < pattern.size() &&
-                   (pattern[p] == '?' || AsciiUpper(pattern[p]) == AsciiUpper(name[n]))) {
-            ++p;
-            ++n;
-        } else if (starPattern != std::string_view::npos) {
-            p = starPattern + 1;
-            n = ++starName;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*') {
-        ++p;
-    }
-    return p == pattern.size();
+    return MatchWildcards(
+        name.size(), pattern.size(), [&](std::size_t p) { return pattern[p] == '*'; },
+        [&](std::size_t p) { return pattern[p] == '?'; },
+        [&](std::size_t p, std::size_t n) { return AsciiUpper(pattern[p]) == AsciiUpper(name[n]); });
 }
 
 struct NamedEntry {
