@@ -74,12 +74,22 @@ struct FourStepView {
     const double* rotIm = nullptr;
 };
 
+// Largest transform that stays in cache whole: its passes read and write the data directly (see FourStep).
+inline constexpr std::size_t kFusedMaxSize = std::size_t{1} << 16;
+
 // Pass 1 reads this many blocks of four columns per row, pass 2 writes this many blocks of four rows per
-// output row: runs of up to 16 complex values (256 bytes) instead of 64-byte pieces at a power-of-two
-// stride. Their buffers are kept to 256 kB so that they stay in the level-2 cache.
+// output row: runs of complex values instead of 64-byte pieces at a power-of-two stride. While the whole
+// transform stays in cache, runs of up to 16 values (256 bytes) and buffers of 256 kB do. Beyond, every row
+// of a run lies on a page of its own, so each run costs a miss in the address translation and a memory
+// access: there the runs grow to 32 values and the buffers to 512 kB, half the level-2 cache, which took the
+// transform of 2^21 values from about 1.5 to about 1.05 times FFTW's time together with the streaming
+// stores of the matrix.
 inline std::size_t FourStepColumnGroup(std::size_t n1, std::size_t n2) {
-    std::size_t g = n2 / kLanes < 4 ? n2 / kLanes : 4;
-    while (g > 1 && g * n1 > 4096) {
+    const bool inCache = n1 * n2 <= kFusedMaxSize;
+    const std::size_t most = inCache ? 4 : 8;
+    const std::size_t limit = inCache ? 4096 : 8192;
+    std::size_t g = n2 / kLanes < most ? n2 / kLanes : most;
+    while (g > 1 && g * n1 > limit) {
         g /= 2;
     }
     return g;
