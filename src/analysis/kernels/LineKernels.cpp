@@ -34,6 +34,24 @@ namespace {
     }
 }
 
+// Magnitudes and phases with each phase turned as it is made, for phases that LinePhase makes: those are in
+// [0, 360) or NaN, and for them the selects of TurnPhasesBlock's usual path are NormalizeAngle(p + turn),
+// with a NaN becoming 0 as NormalizeAngle makes it. So the results are those of MagnitudesAndPhases and then
+// TurnPhases, bit for bit, without a second loop over the phases.
+[[gnu::always_inline]] inline void MagnitudesAndTurnedPhasesBody(const double* z, std::size_t count,
+                                                                 double scale, double* values, double* phases,
+                                                                 double turn) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const double re = z[2 * i], im = z[2 * i + 1];
+        values[i] = std::sqrt(re * re + im * im) * scale;
+        double q = LinePhase(re, im) + turn;
+        q = q >= 360.0 ? q - 360.0 : q;
+        q = q < 0.0 ? q + 360.0 : q;
+        q = q >= 360.0 ? 0.0 : q;
+        phases[i] = q == q ? q : 0.0;
+    }
+}
+
 [[gnu::always_inline]] inline double LargestMagnitudeBody(const double* y, std::size_t count) {
     // Independent running maxima in vector lanes, so that the loop does not wait on one chain of
     // comparisons. The compiler may not vectorise the comparison itself (a NaN makes the order matter to
@@ -170,13 +188,14 @@ void SymmetricWindow(const double* y, std::size_t n, double a, double b, const d
 VELMAR_LINE_CLONES
 double SpectrumLines(const double* z, std::size_t count, double scale, const LineIntegration* integration,
                      std::size_t first, double* values, double* phases) {
-    MagnitudesAndPhasesBody(z, count, scale, values, phases);
+    if (integration != nullptr && phases != nullptr) {
+        MagnitudesAndTurnedPhasesBody(z, count, scale, values, phases, integration->turn);
+    } else {
+        MagnitudesAndPhasesBody(z, count, scale, values, phases);
+    }
     if (integration != nullptr) {
         DivideByFrequencyBody(values, count, first, integration->x0, integration->dx, integration->factor,
                               integration->zeroed);
-        if (phases != nullptr) {
-            TurnPhasesBlock(phases, count, integration->turn);
-        }
     }
     return LargestMagnitudeBody(values, count);
 }

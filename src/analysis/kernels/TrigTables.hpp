@@ -154,9 +154,16 @@ inline double WrapDegrees(double degrees) noexcept {
     const bool steep = ay > ax;
     const double num = steep ? ax : ay;
     const double den = steep ? ay : ax;
-    const double t = num / (den > 0.0 ? den : 1.0);  // 0 for 0/0; no division is left out, so loops vectorise
-    const bool turned = t > 0.66;
-    const double u = turned ? (t - 1.0) / (t + 1.0) : t;
+    // Above 0.66 the ratio t = num/den is turned about π/4 as (t − 1)/(t + 1), which is (num − den)/(num + den):
+    // formed that way from the magnitudes it takes one division instead of two and one rounding instead of
+    // three. Next to 0.66 both forms are accurate, so the choice may compare the magnitudes. 0 for 0/0; no
+    // division is left out, so loops vectorise.
+    const bool turned = num > 0.66 * den;
+    // The two forms as one quotient (subtracting or adding a zero changes nothing), so that a vectorised loop
+    // makes one division rather than both and a choice.
+    const double top = num - (turned ? den : 0.0);
+    const double bottom = (turned ? num : 0.0) + (den > 0.0 ? den : 1.0);
+    const double u = top / bottom;
     const double z = u * u;
     const double p = (((kP0 * z + kP1) * z + kP2) * z + kP3) * z + kP4;
     const double q = ((((z + kQ0) * z + kQ1) * z + kQ2) * z + kQ3) * z + kQ4;
