@@ -154,9 +154,9 @@ inline double WrapDegrees(double degrees) noexcept {
     const bool steep = ay > ax;
     const double num = steep ? ax : ay;
     const double den = steep ? ay : ax;
-    // Above 0.66 the ratio t = num/den is turned about π/4 as (t − 1)/(t + 1), which is (num − den)/(num + den):
-    // formed that way from the magnitudes it takes one division instead of two and one rounding instead of
-    // three. Next to 0.66 both forms are accurate, so the choice may compare the magnitudes. 0 for 0/0; no
+    // Above 0.66 the ratio t = num/den is turned about π/4 as (t − 1)/(t + 1), which is (num − den)/(num +
+    // den): formed that way from the magnitudes it takes one division instead of two and one rounding instead
+    // of three. Next to 0.66 both forms are accurate, so the choice may compare the magnitudes. 0 for 0/0; no
     // division is left out, so loops vectorise.
     const bool turned = num > 0.66 * den;
     // The two forms as one quotient (subtracting or adding a zero changes nothing), so that a vectorised loop
