@@ -160,21 +160,24 @@ StepResult FourierStepOf(const Series& in, std::span<const double> samples, Seri
         return StepResult::kUnfitInput;
     }
 
-    // The real samples and then their transform share one buffer: n doubles in, n/2 + 1 complex values out.
+    // The transform reads the samples where they are, weighing them by the window as it goes, and writes
+    // its n/2 + 1 complex values to a buffer kept from one conversion to the next.
     const detail::ScratchLease<double, 0> lease(n + 2);
     const std::span<double> buffer = lease.Span();
-    const double* y = samples.data();
+    auto* spectrum = reinterpret_cast<Complex*>(buffer.data());
+    const std::span<const double> input = samples.first(n);
     if (window == FftWindow::kRectangular) {
-        std::copy_n(y, n, buffer.data());
+        RealFft(input, std::span<Complex>(spectrum, n / 2 + 1));
     } else {
         const detail::RootTable roots(n - 1);
-        const double a = window == FftWindow::kHamming ? kHammingA : 0.5;
-        const double b = window == FftWindow::kHamming ? kHammingB : 0.5;
-        detail::SymmetricWindow(y, n, a, b, reinterpret_cast<const double*>(roots.High()),
-                                reinterpret_cast<const double*>(roots.Low()), buffer.data());
+        SampleWindow weights;
+        weights.a = window == FftWindow::kHamming ? kHammingA : 0.5;
+        weights.b = window == FftWindow::kHamming ? kHammingB : 0.5;
+        weights.high = reinterpret_cast<const double*>(roots.High());
+        weights.low = reinterpret_cast<const double*>(roots.Low());
+        weights.block = detail::RootTable::kBlock;
+        RealFft(input, std::span<Complex>(spectrum, n / 2 + 1), weights);
     }
-    auto* spectrum = reinterpret_cast<Complex*>(buffer.data());
-    RealFft(std::span<const double>(buffer.data(), n), std::span<Complex>(spectrum, n / 2 + 1));
     if (!Continue(progress, 0.8)) {
         return StepResult::kCancelled;
     }

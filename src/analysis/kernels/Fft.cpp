@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/kernels/FftKernels.hpp"
+#include "analysis/kernels/LineKernels.hpp"
 
 namespace velmar::analysis {
 
@@ -312,10 +313,19 @@ FftPlan::FftPlan(std::size_t n) : n_(n), impl_(std::make_unique<Impl>()) {
 
 FftPlan::~FftPlan() = default;
 
-void FftPlan::Run(const Complex* src, Complex* data, bool backward) const {
+void FftPlan::Run(const Complex* src, Complex* data, bool backward, const SampleWindow* window) const {
     const Impl& impl = *impl_;
     auto* raw = reinterpret_cast<double*>(data);
     const auto* rawSrc = reinterpret_cast<const double*>(src);
+    if (window != nullptr) {
+        // Only the long transforms weigh the samples as they read them; for the others they are weighted
+        // into the output first, where the transform then works in place.
+        if (impl.kind != Impl::Kind::kFourStep || n_ <= detail::kFusedMaxSize) {
+            detail::SymmetricWindow(rawSrc, 2 * n_, window->a, window->b, window->high, window->low, raw);
+            Run(data, data, backward);
+            return;
+        }
+    }
     if (impl.kind == Impl::Kind::kTrivial || impl.kind == Impl::Kind::kBluestein) {
         if (src != data) {
             std::memmove(static_cast<void*>(data), src, n_ * sizeof(Complex));
@@ -331,7 +341,7 @@ void FftPlan::Run(const Complex* src, Complex* data, bool backward) const {
         case Impl::Kind::kFourStep: {
             const detail::FourStepView& v = impl.fourStep;
             double* scratch = tScratch.Get(detail::FourStepScratchDoubles(v.n1, v.n2));
-            detail::ActiveFftKernels().fourStep(v, rawSrc, raw, backward, scratch);
+            detail::ActiveFftKernels().fourStep(v, rawSrc, raw, backward, scratch, window);
             return;
         }
         case Impl::Kind::kBluestein: {
@@ -448,6 +458,28 @@ bool RealFft(std::span<const double> input, std::span<Complex> output) {
     const std::shared_ptr<const FftPlan> plan = FftPlan::Get(m);
     plan->Run(x, z, false);
     detail::ActiveFftKernels().realSpectrum(reinterpret_cast<double*>(z), m, plan->impl_->doubleRoots.View());
+    return true;
+}
+
+bool RealFft(std::span<const double> input, std::span<Complex> output, const SampleWindow& window) {
+    const std::size_t n = input.size();
+    if (n == 0) {
+        return true;
+    }
+    if (n % 2 == 1 || output.size() < n / 2 + 1) {
+        return false;
+    }
+    const std::size_t m = n / 2;
+    if (!IsPowerOfTwo(m)) {
+        // Weighted into the output, which holds n + 2 doubles, then transformed there.
+        auto* weighted = reinterpret_cast<double*>(output.data());
+        detail::SymmetricWindow(input.data(), n, window.a, window.b, window.high, window.low, weighted);
+        return RealFft(std::span<const double>(weighted, n), output);
+    }
+    const FftPlan& plan = PowerOfTwoPlan(m);
+    Complex* z = output.data();
+    plan.Run(reinterpret_cast<const Complex*>(input.data()), z, false, &window);
+    detail::ActiveFftKernels().realSpectrum(reinterpret_cast<double*>(z), m, plan.impl_->doubleRoots.View());
     return true;
 }
 

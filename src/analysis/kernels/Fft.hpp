@@ -9,6 +9,18 @@ namespace velmar::analysis {
 
 using Complex = std::complex<double>;
 
+// The symmetric window w(t) = a − b·cos(2πt/(n − 1)) over the n samples of a real transform, the cosine of
+// t < n/2 formed from two tables of the roots of order n − 1 as high(t / block)·low(t % block), each an
+// interleaved (cos, sin) pair, and w(t) = w(n − 1 − t) above: the weights detail::SymmetricWindow applies,
+// bit for bit.
+struct SampleWindow {
+    double a = 0;
+    double b = 0;
+    const double* high = nullptr;
+    const double* low = nullptr;
+    std::size_t block = 0;
+};
+
 // A transform of one fixed length with everything that depends only on the length (twiddle tables,
 // factorisation, chirp filter) computed once. A plan is immutable after construction, so one plan can be
 // shared by any number of threads. The working storage of the power-of-two transforms is per thread and is
@@ -42,10 +54,12 @@ class FftPlan {
   private:
     struct Impl;
     friend bool RealFft(std::span<const double> input, std::span<Complex> output);
+    friend bool RealFft(std::span<const double> input, std::span<Complex> output, const SampleWindow& window);
 
     // Transforms the n values at src into data. src may be data itself; other than that, only the
-    // power-of-two lengths accept a src that overlaps data.
-    void Run(const Complex* src, Complex* data, bool backward) const;
+    // power-of-two lengths accept a src that overlaps data. A window, when given, weighs the 2n real numbers
+    // at src as the samples of a real transform; src and data must not overlap then.
+    void Run(const Complex* src, Complex* data, bool backward, const SampleWindow* window = nullptr) const;
 
     std::size_t n_;
     std::unique_ptr<Impl> impl_;
@@ -62,6 +76,12 @@ inline void ComplexFft(std::span<Complex> data) {
 // elements; it may overlay the input exactly (one buffer of n + 2 doubles, samples first). Returns false,
 // touching nothing, when the output is too short.
 bool RealFft(std::span<const double> input, std::span<Complex> output);
+
+// RealFft of the samples weighted by the window, the result bit for bit that of SymmetricWindow and then
+// RealFft. For long transforms the weights are applied as the transform reads the samples, which spares a
+// sweep over them and a buffer as long as them. The output may not overlap the input. The number of samples
+// must be even; an odd one, or too short an output, returns false, touching nothing.
+bool RealFft(std::span<const double> input, std::span<Complex> output, const SampleWindow& window);
 
 // In place, single precision, separate real and imaginary arrays: X(k) = Σ x(j)·exp(sign·2πi·jk/n),
 // unnormalised, sign +1 or −1. Sums are rounded to single precision where they are stored; the rotation

@@ -6,6 +6,10 @@
 
 #include <cstddef>
 
+namespace velmar::analysis {
+struct SampleWindow;
+}
+
 namespace velmar::analysis::detail {
 
 // The batched loops transform this many independent sequences at once, one per lane of a four-double
@@ -84,9 +88,11 @@ inline constexpr std::size_t kFusedMaxSize = std::size_t{1} << 16;
 // access: there the runs grow to 32 values and the buffers to 512 kB, half the level-2 cache, which took the
 // transform of 2^21 values from about 1.5 to about 1.05 times FFTW's time together with the streaming
 // stores of the matrix.
+inline constexpr std::size_t kMaxFourStepGroup = 8;
+
 inline std::size_t FourStepColumnGroup(std::size_t n1, std::size_t n2) {
     const bool inCache = n1 * n2 <= kFusedMaxSize;
-    const std::size_t most = inCache ? 4 : 8;
+    const std::size_t most = inCache ? 4 : kMaxFourStepGroup;
     const std::size_t limit = inCache ? 4096 : 8192;
     std::size_t g = n2 / kLanes < most ? n2 / kLanes : most;
     while (g > 1 && g * n1 > limit) {
@@ -120,9 +126,10 @@ inline std::size_t SingleScratchDoubles(std::size_t n) {
 struct FftKernels {
     // Transforms the n interleaved complex values at src into data; src may be data itself or overlap it
     // in any way, since every value of src is read before the first one is written. backward selects
-    // exp(−...). scratch: FourStepScratchDoubles, 64-byte aligned.
+    // exp(−...). scratch: FourStepScratchDoubles, 64-byte aligned. window: null, or (only for plan.n >
+    // kFusedMaxSize, src not overlapping data) the window that weighs the 2n doubles at src as they are read.
     void (*fourStep)(const FourStepView& plan, const double* src, double* data, bool backward,
-                     double* scratch);
+                     double* scratch, const SampleWindow* window);
     // One transform of plan.size values, one sequence, no lanes, src and data as above; scratch:
     // SingleScratchDoubles.
     void (*single)(const StockhamView& plan, const double* src, double* data, bool backward, double* scratch);

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "analysis/kernels/Fft.hpp"
 #include "analysis/kernels/FftKernels.hpp"
 
 #if defined(__x86_64__) && defined(__GNUC__)

@@ -1,5 +1,6 @@
 #include <cstddef>
 
+#include "analysis/kernels/Fft.hpp"
 #include "analysis/kernels/FftKernels.hpp"
 
 #define VELMAR_FFT_NATIVE_256 0

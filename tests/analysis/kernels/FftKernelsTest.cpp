@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "analysis/kernels/Fft.hpp"
 #include "analysis/kernels/FftTestSupport.hpp"
+#include "analysis/kernels/LineKernels.hpp"
+#include "analysis/kernels/TrigTables.hpp"
 
 namespace velmar::analysis {
 namespace {
@@ -68,6 +71,58 @@ TEST(FftKernels, everyBuildGivesTheRealSpectrum) {
             want.resize(n / 2 + 1);
             EXPECT_LT(RelativeError(got, want), Tolerance(n)) << build.name << " n=" << n;
         }
+    }
+}
+
+// The window weighed in as the transform reads the samples gives the very bits of the window applied first:
+// on the long route (weights in pass 1's gather, runs crossing the table's blocks and the middle), the short
+// one, a half length that is no power of two, and a window that reaches zero at the ends.
+TEST(FftKernels, everyBuildWeighsTheWindowInAsTheSeparateWindowDoes) {
+    for (const KernelBuild& build : RunnableBuilds()) {
+        const detail::ScopedFftKernels use(*build.kernels);
+        for (const std::size_t n :
+             {std::size_t{1} << 18, std::size_t{1} << 10, std::size_t{40}, std::size_t{2}}) {
+            for (const double a : {0.54, 0.5}) {
+                const std::vector<Complex> c = RandomSignal(n, 11);
+                std::vector<double> x(n);
+                for (std::size_t i = 0; i < n; ++i) {
+                    x[i] = c[i].real();
+                }
+                const detail::RootTable roots(n - 1);
+                SampleWindow window;
+                window.a = a;
+                window.b = 1.0 - a;
+                window.high = reinterpret_cast<const double*>(roots.High());
+                window.low = reinterpret_cast<const double*>(roots.Low());
+                window.block = detail::RootTable::kBlock;
+
+                std::vector<double> weighted(n);
+                detail::SymmetricWindow(x.data(), n, window.a, window.b, window.high, window.low,
+                                        weighted.data());
+                std::vector<Complex> want(n / 2 + 1);
+                ASSERT_TRUE(RealFft(weighted, want));
+                std::vector<Complex> got(n / 2 + 1);
+                ASSERT_TRUE(RealFft(x, got, window));
+                EXPECT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(Complex)), 0)
+                    << build.name << " n=" << n << " a=" << a;
+            }
+        }
+    }
+    // An odd count, or too short an output, is refused and nothing is written.
+    const std::vector<double> odd(5, 1.0);
+    const detail::RootTable roots(4);
+    SampleWindow window{0.5, 0.5, reinterpret_cast<const double*>(roots.High()),
+                        reinterpret_cast<const double*>(roots.Low()), detail::RootTable::kBlock};
+    std::vector<Complex> out(3, Complex(7.0, 7.0));
+    EXPECT_FALSE(RealFft(odd, out, window));
+    const std::vector<double> even(8, 1.0);
+    std::vector<Complex> shortOut(4, Complex(7.0, 7.0));
+    EXPECT_FALSE(RealFft(even, shortOut, window));
+    for (const Complex& v : out) {
+        EXPECT_EQ(v, Complex(7.0, 7.0));
+    }
+    for (const Complex& v : shortOut) {
+        EXPECT_EQ(v, Complex(7.0, 7.0));
     }
 }
 
