@@ -85,9 +85,9 @@ inline constexpr std::size_t kFusedMaxSize = std::size_t{1} << 16;
 // output row: runs of complex values instead of 64-byte pieces at a power-of-two stride. While the whole
 // transform stays in cache, runs of up to 16 values (256 bytes) and buffers of 256 kB do. Beyond, every row
 // of a run lies on a page of its own, so each run costs a miss in the address translation and a memory
-// access: there the runs grow to 32 values and the buffers to 512 kB, half the level-2 cache, which took the
-// transform of 2^21 values from about 1.5 to about 1.05 times FFTW's time together with the streaming
-// stores of the matrix.
+// access: there the runs grow to 32 values and the buffers to 512 kB (a quarter of a 2 MB level-2 cache).
+// Together with the streaming stores of the matrix that took the transform of 2^21 values from about 1.5 to
+// about 1.05 times FFTW's time on a processor with such a cache.
 inline constexpr std::size_t kMaxFourStepGroup = 8;
 
 inline std::size_t FourStepColumnGroup(std::size_t n1, std::size_t n2) {
