@@ -424,7 +424,8 @@ void ComplexFft(Complex* data, std::size_t n) {
     FftPlan::Get(n)->Forward(data);
 }
 
-bool RealFft(std::span<const double> input, std::span<Complex> output) {
+bool FftPlan::RealTransform(std::span<const double> input, std::span<Complex> output,
+                            const SampleWindow* window) {
     const std::size_t n = input.size();
     if (n == 0) {
         return true;
@@ -433,6 +434,9 @@ bool RealFft(std::span<const double> input, std::span<Complex> output) {
         return false;
     }
     if (n % 2 == 1) {
+        if (window != nullptr) {
+            return false;
+        }
         std::vector<Complex> full(input.begin(), input.end());
         ComplexFft(full.data(), n);
         std::copy(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n / 2 + 1), output.begin());
@@ -448,39 +452,25 @@ bool RealFft(std::span<const double> input, std::span<Complex> output) {
     // the samples, sparing a copy as long as the samples; the others get a copy first, which allows the
     // two to overlap in part.
     const auto* x = reinterpret_cast<const Complex*>(input.data());
+    std::shared_ptr<const FftPlan> shared;
+    const FftPlan* plan = nullptr;
     if (IsPowerOfTwo(m)) {
-        const FftPlan& plan = PowerOfTwoPlan(m);
-        plan.Run(x, z, false);
-        detail::ActiveFftKernels().realSpectrum(reinterpret_cast<double*>(z), m,
-                                                plan.impl_->doubleRoots.View());
-        return true;
+        plan = &PowerOfTwoPlan(m);
+    } else {
+        shared = Get(m);
+        plan = shared.get();
     }
-    const std::shared_ptr<const FftPlan> plan = FftPlan::Get(m);
-    plan->Run(x, z, false);
+    plan->Run(x, z, false, window);
     detail::ActiveFftKernels().realSpectrum(reinterpret_cast<double*>(z), m, plan->impl_->doubleRoots.View());
     return true;
 }
 
+bool RealFft(std::span<const double> input, std::span<Complex> output) {
+    return FftPlan::RealTransform(input, output, nullptr);
+}
+
 bool RealFft(std::span<const double> input, std::span<Complex> output, const SampleWindow& window) {
-    const std::size_t n = input.size();
-    if (n == 0) {
-        return true;
-    }
-    if (n % 2 == 1 || output.size() < n / 2 + 1) {
-        return false;
-    }
-    const std::size_t m = n / 2;
-    if (!IsPowerOfTwo(m)) {
-        // Weighted into the output, which holds n + 2 doubles, then transformed there.
-        auto* weighted = reinterpret_cast<double*>(output.data());
-        detail::SymmetricWindow(input.data(), n, window.a, window.b, window.high, window.low, weighted);
-        return RealFft(std::span<const double>(weighted, n), output);
-    }
-    const FftPlan& plan = PowerOfTwoPlan(m);
-    Complex* z = output.data();
-    plan.Run(reinterpret_cast<const Complex*>(input.data()), z, false, &window);
-    detail::ActiveFftKernels().realSpectrum(reinterpret_cast<double*>(z), m, plan.impl_->doubleRoots.View());
-    return true;
+    return FftPlan::RealTransform(input, output, &window);
 }
 
 }  // namespace velmar::analysis

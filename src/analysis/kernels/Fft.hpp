@@ -56,6 +56,10 @@ class FftPlan {
     friend bool RealFft(std::span<const double> input, std::span<Complex> output);
     friend bool RealFft(std::span<const double> input, std::span<Complex> output, const SampleWindow& window);
 
+    // Both RealFft, the window null for none.
+    static bool RealTransform(std::span<const double> input, std::span<Complex> output,
+                              const SampleWindow* window);
+
     // Transforms the n values at src into data. src may be data itself; other than that, only the
     // power-of-two lengths accept a src that overlaps data. A window, when given, weighs the 2n real numbers
     // at src as the samples of a real transform; src and data must not overlap then.

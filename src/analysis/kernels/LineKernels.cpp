@@ -18,8 +18,22 @@ namespace {
 // The loop bodies below are shared by the single operations and by SpectrumLines, so that both give the
 // same results bit for bit; they are inlined into each target's clone.
 
+// p + turn brought back into [0, 360) for a phase p in [0, 360) and |turn| < 360: NormalizeAngle(p + turn)
+// with a select or two instead of its division; NaN stays NaN.
+[[gnu::always_inline]] inline double TurnWithinATurn(double p, double turn) {
+    double q = p + turn;
+    q = q >= 360.0 ? q - 360.0 : q;
+    q = q < 0.0 ? q + 360.0 : q;
+    return q >= 360.0 ? 0.0 : q;  // a tiny negative angle plus 360 rounds to 360 itself
+}
+
+// Magnitudes, and phases unless `phases` is null. With kTurn each phase is turned as it is made: LinePhase
+// gives phases in [0, 360) or NaN, and for those TurnWithinATurn, with a NaN becoming 0 as NormalizeAngle
+// makes it, is what TurnPhases does, bit for bit, without a second loop over the phases.
+template <bool kTurn = false>
 [[gnu::always_inline]] inline void MagnitudesAndPhasesBody(const double* z, std::size_t count, double scale,
-                                                           double* values, double* phases) {
+                                                           double* values, double* phases,
+                                                           double turn = 0.0) {
     if (phases == nullptr) {
         for (std::size_t i = 0; i < count; ++i) {
             const double re = z[2 * i], im = z[2 * i + 1];
@@ -30,25 +44,12 @@ namespace {
     for (std::size_t i = 0; i < count; ++i) {
         const double re = z[2 * i], im = z[2 * i + 1];
         values[i] = std::sqrt(re * re + im * im) * scale;
-        phases[i] = LinePhase(re, im);
-    }
-}
-
-// Magnitudes and phases with each phase turned as it is made, for phases that LinePhase makes: those are in
-// [0, 360) or NaN, and for them the selects of TurnPhasesBlock's usual path are NormalizeAngle(p + turn),
-// with a NaN becoming 0 as NormalizeAngle makes it. So the results are those of MagnitudesAndPhases and then
-// TurnPhases, bit for bit, without a second loop over the phases.
-[[gnu::always_inline]] inline void MagnitudesAndTurnedPhasesBody(const double* z, std::size_t count,
-                                                                 double scale, double* values, double* phases,
-                                                                 double turn) {
-    for (std::size_t i = 0; i < count; ++i) {
-        const double re = z[2 * i], im = z[2 * i + 1];
-        values[i] = std::sqrt(re * re + im * im) * scale;
-        double q = LinePhase(re, im) + turn;
-        q = q >= 360.0 ? q - 360.0 : q;
-        q = q < 0.0 ? q + 360.0 : q;
-        q = q >= 360.0 ? 0.0 : q;
-        phases[i] = q == q ? q : 0.0;
+        if constexpr (kTurn) {
+            const double q = TurnWithinATurn(LinePhase(re, im), turn);
+            phases[i] = q == q ? q : 0.0;
+        } else {
+            phases[i] = LinePhase(re, im);
+        }
     }
 }
 
@@ -118,10 +119,7 @@ namespace {
         return;
     }
     for (std::size_t i = 0; i < size; ++i) {
-        double q = b[i] + turn;
-        q = q >= 360.0 ? q - 360.0 : q;
-        q = q < 0.0 ? q + 360.0 : q;
-        b[i] = q >= 360.0 ? 0.0 : q;  // a tiny negative angle plus 360 rounds to 360 itself
+        b[i] = TurnWithinATurn(b[i], turn);
     }
 }
 
@@ -189,7 +187,7 @@ VELMAR_LINE_CLONES
 double SpectrumLines(const double* z, std::size_t count, double scale, const LineIntegration* integration,
                      std::size_t first, double* values, double* phases) {
     if (integration != nullptr && phases != nullptr) {
-        MagnitudesAndTurnedPhasesBody(z, count, scale, values, phases, integration->turn);
+        MagnitudesAndPhasesBody<true>(z, count, scale, values, phases, integration->turn);
     } else {
         MagnitudesAndPhasesBody(z, count, scale, values, phases);
     }

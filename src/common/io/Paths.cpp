@@ -192,30 +192,23 @@ bool MatchesGlobNoCase(std::string_view name, std::string_view pattern) {
     if (!name.empty() && name.front() == '.' && (pattern.empty() || pattern.front() != '.')) {
         return false;
     }
-    if (IsAscii(name) && IsAscii(pattern)) {
-        if (MatchAsciiNoCase(name, pattern)) {
-            return true;
+    // Plain ASCII names and patterns are matched byte by byte without copies; any other text character by
+    // character after upper-casing.
+    const bool ascii = IsAscii(name) && IsAscii(pattern);
+    auto matches = [&](std::string_view p) {
+        if (ascii) {
+            return MatchAsciiNoCase(name, p);
         }
-        // "X*.*" also means "X*", as below.
-        return pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
-               name.find('.') == std::string_view::npos &&
-               MatchAsciiNoCase(name, pattern.substr(0, pattern.size() - 2));
-    }
-    const std::string upperName = UpperCase(name);
-    const std::string upperPattern = UpperCase(pattern);
-    const auto nameCharacters = SplitCharacters(upperName);
-    auto patternCharacters = SplitCharacters(upperPattern);
-    if (MatchCharacters(nameCharacters, patternCharacters)) {
+        const std::string upperName = UpperCase(name);
+        const std::string upperPattern = UpperCase(p);
+        return MatchCharacters(SplitCharacters(upperName), SplitCharacters(upperPattern));
+    };
+    if (matches(pattern)) {
         return true;
     }
     // "X*.*" also means "X*": a name without a dot matches as if the trailing ".*" were not there.
-    const std::size_t count = patternCharacters.size();
-    if (count >= 2 && patternCharacters[count - 2] == "." && patternCharacters[count - 1] == "*" &&
-        upperName.find('.') == std::string::npos) {
-        patternCharacters.resize(count - 2);
-        return MatchCharacters(nameCharacters, patternCharacters);
-    }
-    return false;
+    return pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+           name.find('.') == std::string_view::npos && matches(pattern.substr(0, pattern.size() - 2));
 }
 
 std::vector<fs::path> GlobNoCase(const fs::path& dir, std::string_view pattern, EntryType type) {
