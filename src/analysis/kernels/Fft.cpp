@@ -209,6 +209,7 @@ struct FftPlan::Impl {
     std::vector<double> laneRe, laneIm;
     RootTable roots;
     std::vector<double> rotRe, rotIm;
+    std::vector<double> blockRoots;
     detail::StockhamView single;
     detail::FourStepView fourStep;
 
@@ -285,6 +286,16 @@ FftPlan::FftPlan(std::size_t n) : n_(n), impl_(std::make_unique<Impl>()) {
             }
             v.rotRe = impl.rotRe.data();
             v.rotIm = impl.rotIm.data();
+        } else if (n <= detail::kFusedMaxSize) {
+            impl.blockRoots.resize(2 * n / detail::kLanes);
+            for (std::size_t j2b = 0; j2b < n2; j2b += detail::kLanes) {
+                for (std::size_t k1 = 0; k1 < n1; ++k1) {
+                    const Complex w = UnitRoot(k1 * j2b, n);
+                    impl.blockRoots[2 * (j2b / detail::kLanes * n1 + k1)] = w.real();
+                    impl.blockRoots[2 * (j2b / detail::kLanes * n1 + k1) + 1] = w.imag();
+                }
+            }
+            v.blockRoots = impl.blockRoots.data();
         }
         return;
     }

@@ -76,6 +76,10 @@ struct FourStepView {
     // k1, then the lane, as exp(+2πi·k1·(j2b + c)/n). Null when the tables above are to be used instead.
     const double* rotRe = nullptr;
     const double* rotIm = nullptr;
+    // For the other transforms that stay in cache, exp(+2πi·k1·j2b/n) for each block of four columns j2b/4,
+    // then k1, as (re, im) pairs: the lanes' own rotations (laneRe, laneIm) turn it into the rotation of
+    // each column. Null when it is to be formed from the roots instead.
+    const double* blockRoots = nullptr;
 };
 
 // Largest transform that stays in cache whole: its passes read and write the data directly (see FourStep).

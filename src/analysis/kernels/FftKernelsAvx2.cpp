@@ -2,6 +2,7 @@
 // only on a processor that has both, so the library itself still runs on any x86-64.
 
 #include <cstddef>
+#include <cstdint>
 
 #include "analysis/kernels/Fft.hpp"
 #include "analysis/kernels/FftKernels.hpp"

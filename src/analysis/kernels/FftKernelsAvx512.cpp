@@ -4,6 +4,7 @@
 // this build at run time only on a processor that has the instructions.
 
 #include <cstddef>
+#include <cstdint>
 
 #include "analysis/kernels/Fft.hpp"
 #include "analysis/kernels/FftKernels.hpp"

@@ -1,4 +1,5 @@
 #include <cstddef>
+#include <cstdint>
 
 #include "analysis/kernels/Fft.hpp"
 #include "analysis/kernels/FftKernels.hpp"

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -50,6 +53,59 @@ TEST(FftKernels, everyBuildMatchesFftwOnAllPowerOfTwoRoutes) {
             plan.Backward(backward.data());
             EXPECT_LT(RelativeError(forward, FftwDft(x, +1)), Tolerance(n)) << build.name << " n=" << n;
             EXPECT_LT(RelativeError(backward, FftwDft(x, -1)), Tolerance(n)) << build.name << " n=" << n;
+        }
+    }
+}
+
+// Pass 2 groups the rows by where the output's cache lines start, so the result must not depend on that:
+// the data at each 16-byte place within a line, with four rows of the matrix (64), eight (128), sixteen
+// (1,024), the largest transform that stays in cache (2^16) and a long one (2^17), forward and backward,
+// and the real transform's output likewise, give the very same bits as at the start of a line, and those
+// match FFTW.
+TEST(FftKernels, everyBuildGivesTheSameBitsWhereverTheDataStartsInACacheLine) {
+    for (const KernelBuild& build : RunnableBuilds()) {
+        const detail::ScopedFftKernels use(*build.kernels);
+        for (const std::size_t n : {64u, 128u, 1024u, 65536u, 131072u}) {
+            const std::vector<Complex> x = RandomSignal(n, 11);
+            const FftPlan plan(n);
+            // Room to place n + 1 values at any of the four places after the first cache line boundary.
+            std::vector<Complex> buffer(n + 8);
+            const auto address = reinterpret_cast<std::uintptr_t>(buffer.data());
+            const std::size_t toLine = ((64 - address % 64) % 64) / sizeof(Complex);
+            std::vector<Complex> forwardAtLine, backwardAtLine, realAtLine;
+            std::vector<double> samples(2 * n);
+            for (std::size_t i = 0; i < n; ++i) {
+                samples[2 * i] = x[i].real();
+                samples[2 * i + 1] = x[i].imag();
+            }
+            for (std::size_t place = 0; place < 4; ++place) {
+                Complex* at = buffer.data() + toLine + place;
+                std::copy(x.begin(), x.end(), at);
+                plan.Forward(at);
+                const std::vector<Complex> forward(at, at + n);
+                std::copy(x.begin(), x.end(), at);
+                plan.Backward(at);
+                const std::vector<Complex> backward(at, at + n);
+                ASSERT_TRUE(RealFft(samples, std::span<Complex>(at, n + 1)));
+                const std::vector<Complex> real(at, at + n + 1);
+                if (place == 0) {
+                    forwardAtLine = forward;
+                    backwardAtLine = backward;
+                    realAtLine = real;
+                    EXPECT_LT(RelativeError(forward, FftwDft(x, +1)), Tolerance(n))
+                        << build.name << " n=" << n;
+                    EXPECT_LT(RelativeError(backward, FftwDft(x, -1)), Tolerance(n))
+                        << build.name << " n=" << n;
+                    continue;
+                }
+                const auto bytes = [](const std::vector<Complex>& v) { return v.size() * sizeof(Complex); };
+                EXPECT_EQ(std::memcmp(forward.data(), forwardAtLine.data(), bytes(forward)), 0)
+                    << build.name << " n=" << n << " place " << place;
+                EXPECT_EQ(std::memcmp(backward.data(), backwardAtLine.data(), bytes(backward)), 0)
+                    << build.name << " n=" << n << " place " << place;
+                EXPECT_EQ(std::memcmp(real.data(), realAtLine.data(), bytes(real)), 0)
+                    << build.name << " n=" << n << " place " << place;
+            }
         }
     }
 }
