@@ -28,6 +28,9 @@ constexpr std::size_t kFullRotationMaxSize = std::size_t{1} << 14;
 // order; beyond it the table would no longer share the cache with the data.
 constexpr std::size_t kFullRealRootsMaxHalf = std::size_t{1} << 15;
 
+// Transforms up to 2^this use radix-8 stages throughout (see StockhamStageRadix).
+constexpr int kRadix8MaxExponent = std::bit_width(detail::kRadix8MaxSize) - 1;
+
 // Without the popcount instruction in the baseline build, std::has_single_bit becomes a library call.
 constexpr bool IsPowerOfTwo(std::size_t n) {
     return n != 0 && (n & (n - 1)) == 0;
@@ -242,11 +245,16 @@ FftPlan::FftPlan(std::size_t n) : n_(n), impl_(std::make_unique<Impl>()) {
         }
         impl.kind = Impl::Kind::kFourStep;
         // Split the exponent evenly, but keep both halves even when the total is even: each odd half costs
-        // a radix-2 stage, a whole sweep over the buffer for one level of the transform.
+        // a radix-2 stage, a whole sweep over the buffer for one level of the transform. Short transforms
+        // whose exponent is a multiple of three split into multiples of three instead, so that every stage
+        // is a radix-8 one: 512 as 8 × 64 takes three stages where 16 × 32 takes four.
         const int log2n = std::bit_width(n) - 1;
         int log2n1 = log2n / 2;
         if (log2n % 2 == 0 && log2n1 % 2 == 1) {
             --log2n1;
+        }
+        if (log2n % 3 == 0 && log2n - 3 * (log2n / 6) <= kRadix8MaxExponent) {
+            log2n1 = 3 * (log2n / 6);
         }
         const std::size_t n1 = std::size_t{1} << log2n1;
         const std::size_t n2 = n / n1;

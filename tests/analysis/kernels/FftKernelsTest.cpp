@@ -44,8 +44,9 @@ std::vector<KernelBuild> RunnableBuilds() {
 TEST(FftKernels, everyBuildMatchesFftwOnAllPowerOfTwoRoutes) {
     for (const KernelBuild& build : RunnableBuilds()) {
         const detail::ScopedFftKernels use(*build.kernels);
-        // 32: one short transform; 64, 2^13: two passes; 2^17: odd exponent, narrower groups.
-        for (const std::size_t n : {32u, 64u, 8192u, 131072u}) {
+        // 32: one short transform; 64, 2^13: two passes; 512 and 1,024: two passes built for their sizes;
+        // 2^17: odd exponent, narrower groups.
+        for (const std::size_t n : {32u, 64u, 512u, 1024u, 8192u, 131072u}) {
             const std::vector<Complex> x = RandomSignal(n, n);
             const FftPlan plan(n);
             std::vector<Complex> forward = x, backward = x;
