@@ -111,10 +111,13 @@ TEST(FftKernels, everyBuildGivesTheSameBitsWhereverTheDataStartsInACacheLine) {
     }
 }
 
+// Every route of the real transform: a short single transform (16), a length that is no power of two (40),
+// the half lengths split 8 × 8 (128) and 8 × 64 (1,024, built with its sizes known), one in the middle
+// (4,096), the two whose rotations come from the table of block roots (2^16, 2^17) and a long one (2^18).
 TEST(FftKernels, everyBuildGivesTheRealSpectrum) {
     for (const KernelBuild& build : RunnableBuilds()) {
         const detail::ScopedFftKernels use(*build.kernels);
-        for (const std::size_t n : {16u, 40u, 4096u}) {
+        for (const std::size_t n : {16u, 40u, 128u, 1024u, 4096u, 65536u, 1u << 17, 1u << 18}) {
             const std::vector<Complex> c = RandomSignal(n, 3);
             std::vector<double> x(n);
             std::vector<Complex> asComplex(n);
