@@ -296,11 +296,12 @@ FftPlan::FftPlan(std::size_t n) : n_(n), impl_(std::make_unique<Impl>()) {
             v.rotIm = impl.rotIm.data();
         } else if (n <= detail::kFusedMaxSize) {
             impl.blockRoots.resize(2 * n / detail::kLanes);
+            double* at = impl.blockRoots.data();
             for (std::size_t j2b = 0; j2b < n2; j2b += detail::kLanes) {
-                for (std::size_t k1 = 0; k1 < n1; ++k1) {
+                for (std::size_t k1 = 0; k1 < n1; ++k1, at += 2) {
                     const Complex w = UnitRoot(k1 * j2b, n);
-                    impl.blockRoots[2 * (j2b / detail::kLanes * n1 + k1)] = w.real();
-                    impl.blockRoots[2 * (j2b / detail::kLanes * n1 + k1) + 1] = w.imag();
+                    at[0] = w.real();
+                    at[1] = w.imag();
                 }
             }
             v.blockRoots = impl.blockRoots.data();

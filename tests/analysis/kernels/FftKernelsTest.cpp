@@ -58,15 +58,15 @@ TEST(FftKernels, everyBuildMatchesFftwOnAllPowerOfTwoRoutes) {
     }
 }
 
-// Pass 2 groups the rows by where the output's cache lines start, so the result must not depend on that:
-// the data at each 16-byte place within a line, with four rows of the matrix (64), eight (128), sixteen
-// (1,024), the largest transform that stays in cache (2^16) and a long one (2^17), forward and backward,
-// and the real transform's output likewise, give the very same bits as at the start of a line, and those
-// match FFTW.
+// From 2048 values on, pass 2 groups the rows by where the output's cache lines start, so the result must
+// not depend on that: the data at each 16-byte place within a line give the very same bits as at the start
+// of a line, and those match FFTW. Forward and backward, and the real transform's output likewise, below
+// the grouping (1,024), with it (2,048; 2^15 and 2^16, which take their rotations from the block roots) and
+// for a long transform (2^17).
 TEST(FftKernels, everyBuildGivesTheSameBitsWhereverTheDataStartsInACacheLine) {
     for (const KernelBuild& build : RunnableBuilds()) {
         const detail::ScopedFftKernels use(*build.kernels);
-        for (const std::size_t n : {64u, 128u, 1024u, 65536u, 131072u}) {
+        for (const std::size_t n : {1024u, 2048u, 32768u, 65536u, 131072u}) {
             const std::vector<Complex> x = RandomSignal(n, 11);
             const FftPlan plan(n);
             // Room to place n + 1 values at any of the four places after the first cache line boundary.
