@@ -24,8 +24,12 @@ std::string DeviceNameKey(Collector collector, std::string_view itemName);
 // The name cut to what the collector keeps, blanks removed, as the correction window shows it.
 std::string ShortenedName(Collector collector, std::string_view itemName);
 // Why the correction window cannot take `proposed` for a machine that collides with `existing`: empty,
-// or looking alike to the collector; an empty text when it can.
+// holding characters the route file (cp1251) or the collector (its code page) cannot keep, or looking alike
+// to the collector; an empty text when it can.
 std::string CorrectionProblem(Collector collector, std::string_view existing, std::string_view proposed);
+// The characters of `utf8` that the collector's code page lacks although cp1251 has them, each once, in
+// the order typed; empty for a collector that takes cp1251 or when all fit.
+std::string CollectorCodePageMisfits(Collector collector, std::string_view utf8);
 
 // Asks the user for another name of the second machine: (the first's shortened name, the second's) → the
 // new name, or none when the user gave up.
@@ -36,13 +40,15 @@ struct NameCheckResult {
     bool completed = false;  // no two machines collide any more; false: the user gave up
     int corrections = 0;
     bool saved = false;  // the corrected route was written back
+    // Two machines collide but the route file cannot be changed: nobody was asked for a name.
+    bool readOnly = false;
 };
 
 // The check on machine records in route order; corrections are made in the records.
 NameCheckResult CheckMachineNames(const std::vector<TRouteItem*>& machines, Collector collector,
                                   const NameCorrector& corrector);
 // The check on a route (its records loaded first); after any correction, also when the user gave up
-// later, the route is saved.
+// later, the route is saved. A route whose file cannot be written is not corrected at all (readOnly).
 NameCheckResult CheckMachineNames(TRouteDBLevel& route, Collector collector, const NameCorrector& corrector);
 
 }  // namespace velmar::routes

@@ -292,7 +292,9 @@ TRouteDBLevel* CreateRouteWith(archive::TPathDBLevel& station, IRouteEditorWindo
 }
 
 archive::RenameResult TRouteDBLevel::Rename() {
-    if (!IsEnabled() || IsReadOnly()) {
+    // Asked of the file itself, now: its attribute may have changed since the archive was read, and an
+    // immutable file shows no attribute at all. Nobody types into an editor whose work cannot be saved.
+    if (!IsEnabled() || IsReadOnly() || !RouteFileWritable(GetPath())) {
         archive::kinds::ShowError(Context(), common::LoadText(text::kRouteReadOnly));
         return archive::RenameResult::NotRenamed;
     }

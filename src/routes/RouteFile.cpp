@@ -1,8 +1,15 @@
 #include "routes/RouteFile.hpp"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <system_error>
 
 #include "common/io/FileGateway.hpp"
+#include "common/io/Paths.hpp"
 
 namespace velmar::routes {
 
@@ -13,6 +20,26 @@ std::span<const std::uint8_t> AsBytes(std::string_view text) {
 }
 
 }  // namespace
+
+bool RouteFileWritable(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::exists(path, ec)) {
+        return true;
+    }
+    if (common::IsReadOnly(path)) {
+        return false;
+    }
+    // The permission bits say nothing of the immutable and append-only flags, which even the owner cannot
+    // pass; a file system without flags answers with an error and holds none.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return true;
+    }
+    int flags = 0;
+    const bool known = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    ::close(fd);
+    return !(known && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0);
+}
 
 std::uint8_t RaiseOldLevel(std::uint8_t level) {
     if (level <= 4) {

@@ -59,6 +59,11 @@ RouteHeader ReadRouteHeader(const std::filesystem::path& path);
 // Throws RouteFileError.
 RouteFileContent ReadRouteFile(const std::filesystem::path& path);
 
+// Whether the route file at `path` may be changed: a file whose write permission is off (the read-only
+// attribute) or that the file system marks immutable or append-only is kept as it is, and the program says
+// so before anyone edits it. A path that does not exist yet is writable.
+bool RouteFileWritable(const std::filesystem::path& path);
+
 // An old-scheme level number as the program numbers levels: above 4 it gains 2.
 std::uint8_t RaiseOldLevel(std::uint8_t level);
 

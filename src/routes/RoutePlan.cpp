@@ -1,11 +1,28 @@
 #include "routes/RoutePlan.hpp"
 
+#include <algorithm>
+
 #include "common/StringTable.hpp"
+#include "routes/NameCheck.hpp"
 #include "routes/RouteDBLevel.hpp"
 #include "routes/RouteTreeModel.hpp"
 #include "routes/TextIds.hpp"
 
 namespace velmar::routes {
+
+namespace {
+
+// The first `count` characters of UTF-8 text.
+std::string CutToCharacters(std::string_view utf8, std::size_t count) {
+    std::size_t i = 0;
+    for (std::size_t chars = 0; i < utf8.size() && chars < count; ++chars) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        i += b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 1;
+    }
+    return std::string(utf8.substr(0, std::min(i, utf8.size())));
+}
+
+}  // namespace
 
 int RoutePlan::ChannelCount() const {
     int count = 0;
@@ -38,10 +55,27 @@ std::vector<std::string> UnsendableChannels(TRouteDBLevel& route, const RoutePla
     const CollectorInfo& info = CollectorOf(collector);
     for (const PlanMachine& machine : plan.machines) {
         const TRouteItem* machineItem = route.Items(machine.itemIndex);
+        // Names go to the collector in its code page: a character it lacks would arrive as "?".
+        if (machineItem != nullptr) {
+            const std::string misfits =
+                CollectorCodePageMisfits(collector, CutToCharacters(machineItem->itemName, info.nameLength));
+            if (!misfits.empty()) {
+                problems.push_back(
+                    common::FormatText(text::kMachineNotInCollectorCodePage,
+                                       {machineItem->itemName, CollectorCaption(collector), misfits}));
+            }
+        }
         for (int index : machine.channelIndexes) {
             const TRouteItem* channel = route.Items(index);
             if (machineItem == nullptr || channel == nullptr) {
                 continue;
+            }
+            const std::string misfits =
+                CollectorCodePageMisfits(collector, CutToCharacters(channel->itemName, info.nameLength));
+            if (!misfits.empty()) {
+                problems.push_back(common::FormatText(
+                    text::kChannelNotInCollectorCodePage,
+                    {machineItem->itemName, channel->itemName, CollectorCaption(collector), misfits}));
             }
             PanelInput panel = ShowPanel(channel->Parameters());
             const PanelReading reading = ReadPanel(panel, false);

@@ -33,7 +33,8 @@ RoutePlan BuildRoutePlan(TRouteDBLevel& route);
 
 // One text per channel the collector cannot be given: no lines, no upper frequency or an empty band (routes
 // written by older programs may hold them), or a frequency beyond a 16-bit field for the collectors that
-// store it so (the value would wrap to another frequency).
+// store it so (the value would wrap to another frequency); and one per machine or channel name holding
+// characters the collector's code page lacks (they would arrive as "?").
 std::vector<std::string> UnsendableChannels(TRouteDBLevel& route, const RoutePlan& plan, Collector collector);
 
 // One text per machine of the plan whose machine is not found in the archive (its measurements would be

@@ -39,7 +39,26 @@
     X(kDeviceDorvin, 25044) \
     X(kDeviceTrelon, 25045) \
     X(kDevicePelcor60, 25046) \
-    X(kCollectorNotBuilt, 25047)
+    X(kCollectorNotBuilt, 25047) \
+    /* texts added later, in the route layer's second range */ \
+    X(kCollectorUnavailable, 42000) \
+    X(kNotInCollectorCodePage, 42001) \
+    X(kMachineNotInCollectorCodePage, 42002) \
+    X(kChannelNotInCollectorCodePage, 42003) \
+    X(kMachinesLookAlike, 42004) \
+    X(kNoSuchRouteFile, 42005) \
+    X(kRouteNotInStation, 42006) \
+    X(kRouteNotInArchive, 42007) \
+    X(kRouteNotRead, 42008) \
+    X(kRouteFileShort, 42032) \
+    X(kNotARouteFile, 42033) \
+    X(kRouteFileUnreadable, 42034) \
+    X(kNotAStation, 42035) \
+    X(kStationNotInArchive, 42036) \
+    X(kStationReadOnly, 42037) \
+    X(kRouteNameTooLong, 42038) \
+    X(kNoSuchMachine, 42039) \
+    X(kBadOptionValue, 42040)
 // clang-format on
 
 namespace velmar::routes::text {

@@ -5,12 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <deque>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "RouteTestSupport.hpp"
+#include "common/io/Paths.hpp"
 #include "routes/RouteDBLevel.hpp"
 #include "routes/RouteFile.hpp"
 #include "routes/RoutePlan.hpp"
@@ -61,6 +67,28 @@ TEST(NameCheckTest, CorrectionProblem_refusesEmptyAndStillAlikeNames) {
     EXPECT_EQ(CorrectionProblem(Collector::kVantor, "Насос", "Насос  "), "Имена не должны совпадать !");
     EXPECT_EQ(CorrectionProblem(Collector::kPelcor40, "Насос", "НАСОС"), "Имена не должны совпадать !");
     EXPECT_EQ(CorrectionProblem(Collector::kVantor, "Насос", "Насос 2"), "");
+}
+
+TEST(NameCheckTest, CorrectionProblem_namesCharactersTheFileOrTheCollectorCannotHold) {
+    struct Case {
+        Collector collector;
+        const char* proposed;
+        const char* said;
+    };
+    const Case cases[] = {
+        {Collector::kVantor, "Н-3 ✓", "Этих символов нет в кодировке Windows-1251, их нельзя сохранить: ✓"},
+        {Collector::kKeltra, "Н-3 ✓ 漢 ✓",
+         "Этих символов нет в кодировке Windows-1251, их нельзя сохранить: ✓ 漢"},
+        // cp1251 has the quotes and the dash, the collector's cp866 has not: they would show as "?" there.
+        {Collector::kVantor, "Н-3 «А» — 2",
+         "Этих символов нет в кодировке прибора \"Виброанализатор Vantor\", он покажет вместо них «?»: « » "
+         "—"},
+        {Collector::kKeltra, "Н-3 «А» — 2", ""},
+        {Collector::kVantor, "Ёлка №2", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CorrectionProblem(c.collector, "Насос", c.proposed), c.said) << c.proposed;
+    }
 }
 
 struct Correction {
@@ -152,6 +180,82 @@ TEST(NameCheckTest, CheckMachineNames_cancelKeepsEarlierCorrectionsAndSavesThem)
 
     records[4].itemName = "Насос 2";
     EXPECT_EQ(velmar::test::ReadBytes(path), test::RouteBytes("Обход", records));
+}
+
+TEST(NameCheckTest, CheckMachineNames_unwritableRouteAsksNothingAndKeepsItsFile) {
+    velmar::test::TempDir dir;
+    std::vector<test::RecordLayout> records;
+    for (const char* name : {"Насос", "Насос"}) {
+        const auto chain = test::MachineChain("Ст", name, 1, true);
+        records.insert(records.end(), chain.begin(), chain.end());
+    }
+    const fs::path path = dir / "R3261213.001";
+    const std::string bytes = test::RouteBytes("Обход", records);
+    velmar::test::WriteBytes(path, bytes);
+    archive::ArchiveContext context;
+    auto route = archive::MakeNode<TRouteDBLevel>(context, nullptr, path);
+    common::SetReadOnly(path, true);
+    EXPECT_FALSE(RouteFileWritable(path));
+
+    ScriptedCorrector corrector;
+    corrector.replies = {"Насос 2"};
+    const NameCheckResult result = CheckMachineNames(*route, Collector::kVantor, corrector.Get());
+    EXPECT_FALSE(result.completed);
+    EXPECT_TRUE(result.readOnly);
+    EXPECT_TRUE(corrector.asked.empty());
+    EXPECT_EQ(route->Items(route->MachineItemIndex(2))->itemName, "Насос");
+    common::SetReadOnly(path, false);
+    EXPECT_EQ(velmar::test::ReadBytes(path), bytes);
+
+    // Without a collision there is nothing to write: the check passes on an unwritable route.
+    std::vector<test::RecordLayout> distinct = records;
+    distinct[4].itemName = "Насос 2";
+    velmar::test::WriteBytes(path, test::RouteBytes("Обход", distinct));
+    common::SetReadOnly(path, true);
+    auto other = archive::MakeNode<TRouteDBLevel>(context, nullptr, path);
+    const NameCheckResult passed = CheckMachineNames(*other, Collector::kVantor, corrector.Get());
+    EXPECT_TRUE(passed.completed);
+    EXPECT_FALSE(passed.readOnly);
+    common::SetReadOnly(path, false);
+}
+
+TEST(NameCheckTest, RouteFileWritable_immutableFileIsNot) {
+    velmar::test::TempDir dir;
+    const fs::path path = dir / "R3261213.001";
+    velmar::test::WriteBytes(path, test::RouteBytes("Обход", {}));
+    EXPECT_TRUE(RouteFileWritable(path));
+    EXPECT_TRUE(RouteFileWritable(dir / "R3261213.002"));  // not there yet
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    int flags = 0;
+    const bool set = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                     (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+    if (!set) {
+        ::close(fd);
+        GTEST_SKIP() << "this file system or user cannot mark a file immutable";
+    }
+    EXPECT_FALSE(RouteFileWritable(path));
+    flags &= ~FS_IMMUTABLE_FL;
+    ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    ::close(fd);
+    EXPECT_TRUE(RouteFileWritable(path));
+}
+
+TEST(RoutePlanTest, NamesTheCollectorsCodePageLacks_areTold) {
+    velmar::test::TempDir dir;
+    std::vector<test::RecordLayout> records = test::MachineChain("Ст", "Агр «1»", 1);
+    records[2].itemName = "1—В";
+    const fs::path path = dir / "R3261213.001";
+    velmar::test::WriteBytes(path, test::RouteBytes("Обход", records));
+    archive::ArchiveContext context;
+    auto route = archive::MakeNode<TRouteDBLevel>(context, nullptr, path);
+    const RoutePlan plan = BuildRoutePlan(*route);
+    EXPECT_EQ(UnsendableChannels(*route, plan, Collector::kVantor),
+              (std::vector<std::string>{
+                  "Агрегат \"Агр «1»\": в кодировке прибора \"Виброанализатор Vantor\" нет символов « »",
+                  "Агрегат \"Агр «1»\", точка \"1—В\": в кодировке прибора \"Виброанализатор Vantor\" нет "
+                  "символов —"}));
+    EXPECT_TRUE(UnsendableChannels(*route, plan, Collector::kKeltra).empty());
 }
 
 TEST(RoutePlanTest, BuildRoutePlan_andChannelsACollectorCannotTake) {

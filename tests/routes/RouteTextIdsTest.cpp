@@ -27,8 +27,9 @@ TEST(RouteTextIdsTest, EveryIdHasATextAndOneName) {
                              std::span<const common::NamedId>(ui::text::kUiRouteTextIds)}) {
         for (const common::NamedId& entry : list) {
             EXPECT_TRUE(common::StringTableHasId(entry.id)) << entry.name;
-            EXPECT_GE(entry.id, 25000) << entry.name;
-            EXPECT_LE(entry.id, 25999) << entry.name;
+            EXPECT_TRUE((entry.id >= 25000 && entry.id <= 25999) ||
+                        (entry.id >= 42000 && entry.id <= 42009) || (entry.id >= 42032 && entry.id <= 42099))
+                << entry.name;
             EXPECT_TRUE(taken.insert(entry.id).second) << entry.name << " shares its number";
         }
     }

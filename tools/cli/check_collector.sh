@@ -8,7 +8,10 @@
 #     "written" with its channel count, and the demo collector's other routes are not filed anywhere;
 #   - a machine the collector has no route for is listed in "not_filed" with its reason, exit 0;
 #   - a silent port (a pty nobody answers on) fails with exit 2 and a message, the JSON still printed;
-#   - SIGTERM ends the simulator cleanly (exit 0).
+#   - an empty route (no machines, or machines without channels) is refused with exit 2 and its message
+#     before any port is opened;
+#   - SIGTERM ends the simulator cleanly (exit 0);
+#   - a collector that repeats its reply block for ever ends the download with exit 2 and the reason.
 # Only ptys are addressed. Exits 0 when every check holds.
 
 set -u
@@ -85,9 +88,34 @@ if [[ -f "$other" ]]; then
 import json, sys
 d = json.load(open(sys.argv[1]))
 assert d["written"] == [], d
-assert d["not_filed"] == [{"machine": sys.argv[2], "why": "no device route of that name"}], d
+assert d["not_filed"] == [{"machine": sys.argv[2], "why": "в приборе нет маршрута с таким именем"}], d
 PY
 fi
+
+# Empty routes: refused before the port is opened (the port named does not exist), exit 2, the message.
+for kind in none nochannels; do
+    empty="demo/_STAN001/R3261214.07$([[ $kind == none ]] && echo 1 || echo 2)"
+    python3 - "$empty" "$kind" <<'PY'
+import sys
+def short(text, size):
+    b = text.encode("cp1251")
+    return bytes([len(b)]) + b.ljust(size, b"\0")
+data = b"QXR11\0" + short("Пустой обход", 60)
+if sys.argv[2] == "nochannels":
+    station = bytearray(406); station[0] = 1
+    station[2:63] = short("Цех", 60); station[63:124] = short("Цех", 60); station[124] = 2
+    machine = bytearray(406)
+    machine[2:63] = short("Насос", 60); machine[63:124] = short("Насос", 60); machine[124] = 7
+    data += bytes(station) + bytes(machine)
+open(sys.argv[1], "wb").write(data)
+PY
+    cli collector upload "$empty" --device vantor --port serial:/dev/velmar-no-such-port > empty.json 2> err.txt
+    rc=$?
+    [[ $rc -eq 2 ]] || fail "an empty route ($kind) ended $rc, expected 2: $(cat err.txt)"
+    grep -qxF "velmar-cli collector: Невозможно загрузить в прибор пустой маршрут" err.txt ||
+        fail "an empty route ($kind) said: $(cat err.txt)"
+    rm -f "$empty"
+done
 
 # Nobody on the line: a pty pair whose master end is opened and never read nor written.
 python3 - <<'PY' > silent.txt &
@@ -109,5 +137,19 @@ python3 -c 'import json,sys; d=json.load(open("silent.json")); assert d["written
 kill -TERM "$SIM_PID"; wait "$SIM_PID"; rc=$?
 SIM_PID=""
 [[ $rc -eq 0 ]] || fail "the simulator ended with $rc on SIGTERM"
+
+# A collector stuck on one reply block: the run ends, exit 2, with its reason, the JSON still printed.
+env -u VELMAR_HOME "$CLI" sim collector --device vantor --pty --repeat-block > sim3.out 2> sim.err &
+SIM_PID=$!
+for _ in $(seq 1 100); do [[ -s sim3.out ]] && break; sleep 0.05; done
+PORT=$(python3 -c 'import json; print(json.loads(open("sim3.out").readline())["listen"])')
+timeout 120 env -u VELMAR_HOME "$CLI" collector download "$route" --device vantor --port "$PORT" > stuck.json 2> err.txt
+rc=$?
+[[ $rc -eq 2 ]] || fail "a collector repeating its block ended $rc, expected 2"
+grep -qF "прибор без конца повторяет один и тот же блок ответа" err.txt || fail "repeating collector said: $(cat err.txt)"
+python3 -c 'import json; d=json.load(open("stuck.json")); assert d["written"] == [] and len(d["not_filed"]) == 3, d' ||
+    fail "repeating collector output: $(cat stuck.json)"
+kill -TERM "$SIM_PID"; wait "$SIM_PID"
+SIM_PID=""
 
 check_end "collector checks passed"

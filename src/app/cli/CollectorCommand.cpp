@@ -13,12 +13,15 @@
 #include "app/cli/Cli.hpp"
 #include "app/cli/Commands.hpp"
 #include "archive/kinds/PathDBLevel.hpp"
+#include "common/StringTable.hpp"
 #include "common/UiPort.hpp"
 #include "common/io/Paths.hpp"
 #include "routes/NameCheck.hpp"
 #include "routes/RouteDBLevel.hpp"
 #include "routes/RoutePlan.hpp"
+#include "routes/TextIds.hpp"
 #include "routes/collectors/CollectorRun.hpp"
+#include "routes/collectors/CollectorTextIds.hpp"
 #include "routes/collectors/VantorExchange.hpp"
 #include "session/ProgramSession.hpp"
 
@@ -34,6 +37,8 @@ using routes::collectors::RunSummary;
 constexpr std::string_view kWithValue[] = {"--device",      "--port",    "--baud",
                                            "--sensitivity", "--archive", "--home"};
 constexpr std::string_view kFlags[] = {"--help"};
+// "Неверный номер порта ", as the collector windows say it.
+constexpr int kBadPortText = 8509;
 
 void PrintCollectorUsage(std::FILE* out) {
     std::fputs(
@@ -126,8 +131,8 @@ void PrintSummary(const RunSummary& summary, bool upload) {
     for (const routes::collectors::NotFiledMachine& m : summary.notFiled) {
         json.BeginObject(true);
         json.Field("machine", ValidUtf8(m.machine));
-        std::string why = upload ? m.detail : routes::collectors::ReasonText(m.reason);
-        if (!upload && !m.detail.empty()) {
+        std::string why = routes::collectors::ReasonText(m.reason);
+        if (!m.detail.empty()) {
             why += ": " + m.detail;
         }
         json.Field("why", ValidUtf8(why));
@@ -163,14 +168,14 @@ int Run(std::string_view verb, const Arguments& args) {
     const fs::path routeFile = CanonicalPath(fs::path(std::string(args.plain[0])));
     std::error_code ec;
     if (!fs::is_regular_file(routeFile, ec)) {
-        throw CommandError(routeFile.string() + ": no such route file");
+        throw CommandError(common::FormatText(routes::text::kNoSuchRouteFile, {routeFile.string()}));
     }
     fs::path archiveRoot;
     if (const auto given = args.Get("--archive")) {
         archiveRoot = CanonicalPath(fs::path(std::string(*given)));
     } else {
         if (!IsStationDirectory(routeFile.parent_path())) {
-            throw CommandError(routeFile.string() + ": not in a station directory (no UNIT_D.INF beside it)");
+            throw CommandError(common::FormatText(routes::text::kRouteNotInStation, {routeFile.string()}));
         }
         archiveRoot = ArchiveAboveStation(routeFile.parent_path());
     }
@@ -183,24 +188,31 @@ int Run(std::string_view verb, const Arguments& args) {
     TDBLevel& root = session.OpenArchive();
     routes::TRouteDBLevel* route = FindRouteNode(root, archive::PathKey(routeFile));
     if (route == nullptr) {
-        throw CommandError(routeFile.string() + ": the archive at " + archiveRoot.string() +
-                           " lists no such route");
+        throw CommandError(
+            common::FormatText(routes::text::kRouteNotInArchive, {routeFile.string(), archiveRoot.string()}));
     }
     if (!route->LoadItems()) {
-        throw CommandError(routeFile.string() + ": the route cannot be read");
+        throw CommandError(common::FormatText(routes::text::kRouteNotRead, {routeFile.string()}));
     }
+    const routes::collectors::CollectorRoute plan = routes::collectors::CollectRoute(*route);
 
     if (upload) {
+        // Nothing to put into the collector: said before the port is opened.
+        if (routes::collectors::IsEmptyForUpload(plan)) {
+            throw CommandError(routes::collectors::EmptyRouteUploadText(session.Program().iniDir));
+        }
         // Two machines the collector could not tell apart would mix their measurements: refuse, naming them.
-        std::string collision;
+        std::string first;
+        std::string second;
         const routes::NameCheckResult check = routes::CheckMachineNames(
             *route, routes::Collector::kVantor,
             [&](const std::string& existing, const std::string& proposed) -> std::optional<std::string> {
-                collision = existing + "\" and \"" + proposed;
+                first = existing;
+                second = proposed;
                 return std::nullopt;
             });
         if (!check.completed) {
-            throw CommandError("machines \"" + collision + "\" look alike to the collector; rename one");
+            throw CommandError(common::FormatText(routes::text::kMachinesLookAlike, {first, second}));
         }
         const std::vector<std::string> unsendable =
             routes::UnsendableChannels(*route, routes::BuildRoutePlan(*route), routes::Collector::kVantor);
@@ -208,7 +220,6 @@ int Run(std::string_view verb, const Arguments& args) {
             throw CommandError(unsendable.front());
         }
     }
-    const routes::collectors::CollectorRoute plan = routes::collectors::CollectRoute(*route);
 
     link::SteadyClock clock;
     link::StopFlag stop{false};
@@ -216,7 +227,8 @@ int Run(std::string_view verb, const Arguments& args) {
     std::unique_ptr<link::ByteStream> stream =
         routes::collectors::OpenVantorSerial(port.device, port.baud, waiter);
     if (!stream) {
-        throw CommandError("cannot open the port " + port.device);
+        // The same words the windows use.
+        throw CommandError(common::LoadText(kBadPortText) + port.device + " !");
     }
     routes::collectors::VantorLink vantor(*stream, waiter);
     RunSummary summary;
@@ -236,10 +248,10 @@ int Run(std::string_view verb, const Arguments& args) {
         return kExitFailure;
     }
     if (!summary.Complete()) {
-        std::fprintf(stderr, "velmar-cli collector %.*s: not everything was %s (see \"%s\")%s\n",
-                     static_cast<int>(verb.size()), verb.data(), upload ? "sent" : "filed",
-                     upload ? "not_sent" : "not_filed",
-                     upload ? "" : "; the collector keeps its measurements, download again to retry");
+        std::fprintf(stderr, "velmar-cli collector %.*s: %s\n", static_cast<int>(verb.size()), verb.data(),
+                     common::LoadText(upload ? routes::collectors::text::kNotEverythingSent
+                                             : routes::collectors::text::kNotEverythingFiled)
+                         .c_str());
         return kExitFailure;
     }
     for (const routes::collectors::RunWarning& warning : summary.warnings) {

@@ -11,11 +11,13 @@
 #include "app/cli/ArchiveLookup.hpp"
 #include "app/cli/RouteCommand.hpp"
 #include "archive/kinds/PathDBLevel.hpp"
+#include "common/StringTable.hpp"
 #include "common/UiPort.hpp"
 #include "common/codec/Codepage.hpp"
 #include "common/io/Paths.hpp"
 #include "routes/RouteDBLevel.hpp"
 #include "routes/RouteTreeModel.hpp"
+#include "routes/TextIds.hpp"
 #include "session/ProgramSession.hpp"
 
 namespace velmar::cli {
@@ -80,7 +82,8 @@ int Code(const Arguments& args, std::string_view option, std::initializer_list<i
             return code;
         }
     }
-    throw CommandError(std::string(option) + " cannot be '" + std::string(*text) + "'");
+    throw CommandError(
+        common::FormatText(routes::text::kBadOptionValue, {std::string(option), std::string(*text)}));
 }
 
 int RunCreate(const Arguments& args) {
@@ -117,7 +120,7 @@ int RunCreate(const Arguments& args) {
 
     const fs::path stationDir = CanonicalPath(fs::path(std::string(args.plain[0])));
     if (!IsStationDirectory(stationDir)) {
-        throw CommandError(stationDir.string() + ": not a station directory (no UNIT_D.INF)");
+        throw CommandError(common::FormatText(routes::text::kNotAStation, {stationDir.string()}));
     }
     session::ProgramSessionOptions options;
     options.baseDir = SettingsBase(args.Get("--home"));
@@ -128,16 +131,16 @@ int RunCreate(const Arguments& args) {
     TDBLevel& root = session.OpenArchive();
     TPathDBLevel* station = FindByDirectory(root, stationDir, false);
     if (station == nullptr) {
-        throw CommandError(stationDir.string() + ": the archive lists no such station");
+        throw CommandError(common::FormatText(routes::text::kStationNotInArchive, {stationDir.string()}));
     }
     if (station->IsReadOnly() || !station->IsEnabled()) {
-        throw CommandError(stationDir.string() + ": the station is read-only");
+        throw CommandError(common::FormatText(routes::text::kStationReadOnly, {stationDir.string()}));
     }
 
     routes::RouteTreeModel model(station, fs::path(), &ui);
     model.SetName(common::TrimSpaces(*name));
     if (common::Utf8ToCp1251(model.Name()).size() > routes::kShortStringLength) {
-        throw CommandError("the route name is longer than 60 characters");
+        throw CommandError(common::LoadText(routes::text::kRouteNameTooLong));
     }
     for (const fs::path& given : machineDirs) {
         std::error_code ec;
@@ -145,7 +148,7 @@ int RunCreate(const Arguments& args) {
             CanonicalPath(given.is_relative() && !fs::exists(given, ec) ? stationDir / given : given);
         TPathDBLevel* machine = FindByDirectory(*station, dir, true);
         if (machine == nullptr || !routes::IsArchiveMachine(machine)) {
-            throw CommandError(given.string() + ": no machine of this station");
+            throw CommandError(common::FormatText(routes::text::kNoSuchMachine, {given.string()}));
         }
         model.AddMachine(*machine, *reading.parameters);
     }
@@ -153,7 +156,7 @@ int RunCreate(const Arguments& args) {
         throw CommandError(problem);
     }
     if (!model.Write()) {
-        throw CommandError(ui.last.empty() ? std::string("the route cannot be written") : ui.last);
+        throw CommandError(ui.last.empty() ? common::LoadText(routes::text::kRouteWriteFailed) : ui.last);
     }
     JsonWriter json;
     json.BeginObject();

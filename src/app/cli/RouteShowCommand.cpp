@@ -6,7 +6,9 @@
 #include <string>
 
 #include "app/cli/RouteCommand.hpp"
+#include "common/StringTable.hpp"
 #include "routes/RouteFile.hpp"
+#include "routes/TextIds.hpp"
 
 namespace velmar::cli {
 namespace {
@@ -22,11 +24,11 @@ int RunShow(const Arguments& args) {
     try {
         content = routes::ReadRouteFile(file);
     } catch (const routes::RouteFileError& e) {
-        const char* why = e.Problem() == routes::RouteFileProblem::kShortHeader
-                              ? "shorter than a route header"
-                          : e.Problem() == routes::RouteFileProblem::kBadSignature ? "not a route file"
-                                                                                   : "cannot be read";
-        throw CommandError(file.string() + ": " + why);
+        const int why = e.Problem() == routes::RouteFileProblem::kShortHeader ? routes::text::kRouteFileShort
+                        : e.Problem() == routes::RouteFileProblem::kBadSignature
+                            ? routes::text::kNotARouteFile
+                            : routes::text::kRouteFileUnreadable;
+        throw CommandError(common::FormatText(why, {file.string()}));
     }
     JsonWriter json;
     json.BeginObject();

@@ -17,10 +17,11 @@ namespace {
 
 void PrintSimCollectorUsage(std::FILE* out) {
     std::fputs(
-        "usage: velmar-cli sim collector --device vantor [--pty] [--sum] [--empty]\n"
+        "usage: velmar-cli sim collector --device vantor [--pty] [--sum] [--empty] [--repeat-block]\n"
         "  --pty     open a pty pair and listen on its slave (the default, and the only way)\n"
         "  --sum     ask for commands with NAK (8-bit sum packets) instead of \"C\" (CRC-16)\n"
         "  --empty   start with no routes in the collector\n"
+        "  --repeat-block  answer every acknowledgement of a reply block with block 1 again, for ever\n"
         "prints {\"listen\": \"serial:/dev/pts/N\"} first; ends on SIGINT or SIGTERM\n",
         out);
 }
@@ -29,7 +30,7 @@ void PrintSimCollectorUsage(std::FILE* out) {
 
 int RunSimCollectorCommand(std::span<const std::string_view> argv) {
     static constexpr std::string_view kWithValue[] = {"--device"};
-    static constexpr std::string_view kFlags[] = {"--pty", "--sum", "--empty", "--help"};
+    static constexpr std::string_view kFlags[] = {"--pty", "--sum", "--empty", "--repeat-block", "--help"};
     try {
         const Arguments args = SplitArguments(argv, kWithValue, kFlags);
         if (args.Has("--help")) {
@@ -42,6 +43,7 @@ int RunSimCollectorCommand(std::span<const std::string_view> argv) {
         const auto mode =
             args.Has("--sum") ? sim::VantorSim::CheckMode::Sum8 : sim::VantorSim::CheckMode::Crc16;
         sim::VantorSim device = args.Has("--empty") ? sim::VantorSim(mode) : sim::DemoVantorSim(mode);
+        device.Faults().endlessFirstBlock = args.Has("--repeat-block");
         // The server thread must not take the signals: they end the program here, in order.
         sigset_t signals;
         sigemptyset(&signals);

@@ -2,9 +2,13 @@
 
 #include <exception>
 
+#include "common/StringTable.hpp"
+#include "link/LinkTexts.hpp"
+
 #include "archive/kinds/plant/AgregatDBLevel.hpp"
 #include "routes/RouteDBLevel.hpp"
 #include "routes/RoutePlan.hpp"
+#include "routes/collectors/CollectorTextIds.hpp"
 
 namespace velmar::routes::collectors {
 
@@ -37,30 +41,43 @@ CollectorRoute CollectRoute(TRouteDBLevel& route) {
     return result;
 }
 
-std::string ReasonText(NotFiledReason reason) {
+int ReasonTextId(NotFiledReason reason) {
     switch (reason) {
         case NotFiledReason::kNoDeviceRoute:
-            return "no device route of that name";
+            return text::kReasonNoDeviceRoute;
         case NotFiledReason::kNothingMeasured:
-            return "nothing measured";
+            return text::kReasonNothingMeasured;
         case NotFiledReason::kReadFailed:
-            return "measurements could not be read";
+            return text::kReasonReadFailed;
         case NotFiledReason::kNoArchiveMachine:
-            return "the machine is not in the archive";
+            return text::kReasonNoArchiveMachine;
         case NotFiledReason::kNotAssigned:
-            return "no channel of the machine matches the measurements";
+            return text::kReasonNotAssigned;
         case NotFiledReason::kWriteFailed:
-            return "the measurement file could not be written";
+            return text::kReasonWriteFailed;
         case NotFiledReason::kStopped:
-            return "stopped";
+            return text::kReasonStopped;
         case NotFiledReason::kRouteNotCreated:
-            return "the collector did not create the route";
+            return text::kReasonRouteNotCreated;
         case NotFiledReason::kPointsNotSent:
-            return "some points were not sent";
+            return text::kReasonPointsNotSent;
         case NotFiledReason::kTechParamsCancelled:
-            return "the technological parameters were cancelled";
+            return text::kReasonTechParamsCancelled;
     }
-    return "unknown";
+    return text::kReasonReadFailed;
+}
+
+bool IsEmptyForUpload(const CollectorRoute& route) {
+    return route.ChannelCount() == 0;
+}
+
+std::string EmptyRouteUploadText(const std::filesystem::path& iniDir) {
+    const link::LinkTexts texts = iniDir.empty() ? link::LinkTexts() : link::LinkTexts::Load(iniDir);
+    return texts.Get("RouteUpload", "RouteUploadErrorLoadEmptyRoute");
+}
+
+std::string ReasonText(NotFiledReason reason) {
+    return common::LoadText(ReasonTextId(reason));
 }
 
 bool RunSummary::HasFilingFailure() const {
@@ -101,9 +118,19 @@ DownloadSink::Filing ArchiveDownloadSink::File(const CollectorMachine& machine,
     try {
         model.SetMachine(target);
         model.Distribute();
-        const int assigned = model.AssignedCount();
-        filing.notAssigned = total - assigned;
-        if (assigned == 0) {
+        // A tachometer-marker record gives the channels their phase; it is no channel of its own, and
+        // markers alone make no measurement.
+        int channelsAssigned = 0;
+        for (const import::DistributionRow& row : model.Rows()) {
+            channelsAssigned += row.assigned ? 1 : 0;
+        }
+        int markersAssigned = 0;
+        for (const import::DistributionRow& row : model.MarkerRows()) {
+            markersAssigned += row.assigned ? 1 : 0;
+        }
+        filing.notAssigned = total - channelsAssigned - markersAssigned;
+        if (channelsAssigned == 0) {
+            filing.notAssigned = total;
             filing.reason = NotFiledReason::kNotAssigned;
             model.Clear();
             return filing;
@@ -121,6 +148,7 @@ DownloadSink::Filing ArchiveDownloadSink::File(const CollectorMachine& machine,
             filing.written = true;
             filing.file = result.file;
             filing.channels = result.channelsWritten;
+            filing.markers = markersAssigned;
             filing.reason = NotFiledReason::kNotAssigned;  // for the records left over, if any
         } else {
             filing.reason = NotFiledReason::kWriteFailed;
@@ -190,12 +218,13 @@ RunSummary RunDownloadWalk(const CollectorRoute& route,
         }
         DownloadSink::Filing filing = sink.File(machine, std::move(got.records));
         if (filing.written) {
-            summary.recordsFiled += filing.channels;
+            summary.recordsFiled += filing.channels + filing.markers;
             summary.written.push_back({name, filing.file, filing.channels});
             if (filing.notAssigned > 0) {
                 summary.notFiled.push_back(
                     {name, NotFiledReason::kNotAssigned,
-                     std::to_string(filing.notAssigned) + " of " + std::to_string(count) + " measurements"});
+                     common::FormatText(text::kNotAssignedCount,
+                                        {std::to_string(filing.notAssigned), std::to_string(count)})});
             }
         } else {
             summary.notFiled.push_back({name, filing.reason, filing.detail});

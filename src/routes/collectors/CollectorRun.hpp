@@ -39,6 +39,11 @@ struct CollectorRoute {
 // The route's machines and channels (its records loaded first); empty when they cannot be read.
 CollectorRoute CollectRoute(TRouteDBLevel& route);
 
+// Nothing to put into a collector: no machine, or no channel on any machine. An upload refuses such a
+// route before the port is opened, with this text (link.lng in `iniDir` may reword it).
+bool IsEmptyForUpload(const CollectorRoute& route);
+std::string EmptyRouteUploadText(const std::filesystem::path& iniDir = {});
+
 enum class RunOutcome {
     kDone,     // the exchange went through (single machines or points may still have failed: see counts)
     kStopped,  // the user stopped it
@@ -58,8 +63,9 @@ enum class NotFiledReason {
     kTechParamsCancelled,  // the user cancelled the technological parameters of the machine's measurement
 };
 
-// The reason as the command line reports it (English, stable).
+// The reason in the user's words (the windows and the command line alike), and its string-table id.
 std::string ReasonText(NotFiledReason reason);
+int ReasonTextId(NotFiledReason reason);
 
 struct FiledMachine {
     std::string machine;
@@ -74,8 +80,7 @@ struct NotFiledMachine {
     std::string detail;  // what exactly went wrong, for logs and the command line
 };
 
-// Something worth telling that lost no data: in English for the command line and logs, and as the windows
-// show it.
+// Something worth telling that lost no data: as the command line prints it and as the windows show it.
 struct RunWarning {
     std::string text;
     std::string shown;
@@ -133,7 +138,8 @@ class DownloadSink {
     struct Filing {
         bool written = false;
         std::filesystem::path file;
-        int channels = 0;     // records filed
+        int channels = 0;     // channel records filed
+        int markers = 0;      // tachometer-marker records used for the phase of the filed channels
         int notAssigned = 0;  // records that matched no channel
         NotFiledReason reason = NotFiledReason::kWriteFailed;
         std::string detail;

@@ -44,7 +44,28 @@
     X(kWarningUploadNotEnded, 31550) \
     X(kWarningRoutesCut, 31551) \
     X(kWarningSeveralRoutes, 31552) \
-    X(kErrorOther, 31553)
+    X(kErrorOther, 31553) \
+    /* texts added later, in the second range */ \
+    X(kErrorRepeating, 42010) \
+    X(kPointsNotRead, 42011) \
+    X(kPointsNotSentBeyond, 42012) \
+    X(kPointProblem, 42013) \
+    X(kPointsNotSentCount, 42014) \
+    X(kRouteNotSelected, 42015) \
+    X(kReasonTechParamsCancelled, 42017) \
+    X(kNotEverythingSent, 42018) \
+    X(kNotEverythingFiled, 42019) \
+    X(kProblemShortHeader, 42020) \
+    X(kProblemChannels, 42021) \
+    X(kProblemDataSize, 42022) \
+    X(kProblemNoData, 42023) \
+    X(kProblemLessData, 42024) \
+    X(kProblemNoWholeSample, 42025) \
+    X(kProblemZeroFrequency, 42026) \
+    X(kProblemZeroLines, 42027) \
+    X(kProblemScale, 42028) \
+    X(kProblemFrequencyRange, 42029) \
+    X(kNotAssignedCount, 42031)
 // clang-format on
 
 namespace velmar::routes::collectors::text {

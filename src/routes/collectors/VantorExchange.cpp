@@ -90,6 +90,9 @@ int Percent(std::size_t done, std::size_t total) {
 }  // namespace
 
 std::string VantorResultShown(int code) {
+    if (code == kVantorRepeating) {
+        return common::LoadText(text::kErrorRepeating);
+    }
     const int id = text::kErrorBase - code;
     if (code < 0 && id <= text::kErrorNumbersUsedUp) {
         return common::LoadText(id);
@@ -98,30 +101,7 @@ std::string VantorResultShown(int code) {
 }
 
 std::string VantorResultText(int code) {
-    switch (code) {
-        case kVantorOk:
-            return "ok";
-        case kVantorNoRequest:
-            return "the collector did not ask for a command (is it connected, on and in data transfer mode?)";
-        case kVantorSendFailed:
-            return "the collector did not take the command";
-        case kVantorCancelled:
-            return "the collector cancelled the command";
-        case kVantorNoReply:
-            return "no good reply from the collector";
-        case kVantorStopped:
-            return "stopped";
-        case kVantorDeviceError:
-            return "the collector reported an error";
-        case kVantorPortError:
-            return "the port refused to send";
-        case kVantorBadData:
-            return "the collector sent a measurement that does not fit its header";
-        case kVantorNumbersUsedUp:
-            return "the collector's route numbers are used up";
-        default:
-            return "error " + std::to_string(code);
-    }
+    return VantorResultShown(code);
 }
 
 bool VantorReplySucceeded(std::uint8_t code, std::uint8_t reply) {
@@ -266,6 +246,7 @@ int VantorLink::ReceiveReply(const MoreBlocks& more) {
     link::TimePoint strayDeadline = waiter_.After(timing_.replyWaitMs * timing_.replyWaits);
     int badPackets = 0;
     int emptyWaits = 0;
+    int repeats = 0;
     while (true) {
         if (waiter_.StopRequested()) {
             return kVantorStopped;
@@ -309,7 +290,7 @@ int VantorLink::ReceiveReply(const MoreBlocks& more) {
             got == body.size() ? xm::ParsePacketBody(body, xm::CheckMode::Crc16) : std::nullopt;
         if (!packet) {
             ++errors_;
-            if (++badPackets > timing_.maxErrors) {
+            if (++badPackets > timing_.maxErrors || waiter_.Now() >= strayDeadline) {
                 return kVantorNoReply;
             }
             // Let the rest of a damaged packet arrive and go, then ask for it again.
@@ -319,15 +300,19 @@ int VantorLink::ReceiveReply(const MoreBlocks& more) {
             continue;
         }
         if (packet->number == lastNumber) {
-            // Our acknowledgement was lost and the device sent the block again.
+            // Our acknowledgement was lost and the device sent the block again: acknowledged once more, but
+            // only so often and only while a block may take.
             ++errors_;
+            if (++repeats > timing_.maxRepeats || waiter_.Now() >= strayDeadline) {
+                return kVantorRepeating;
+            }
             WriteByte(xm::kAck);
             continue;
         }
         const auto expected = static_cast<std::uint8_t>(lastNumber < 0 ? 1 : lastNumber + 1);
         if (packet->number != expected) {
             ++errors_;
-            if (++badPackets > timing_.maxErrors) {
+            if (++badPackets > timing_.maxErrors || waiter_.Now() >= strayDeadline) {
                 return kVantorNoReply;
             }
             WriteByte(xm::kNak);
@@ -339,6 +324,7 @@ int VantorLink::ReceiveReply(const MoreBlocks& more) {
         }
         lastNumber = packet->number;
         ++received;
+        repeats = 0;
         strayDeadline = waiter_.After(timing_.replyWaitMs * timing_.replyWaits);
         if (more && more(block_)) {
             if (!WriteByte(xm::kAck)) {
@@ -479,7 +465,7 @@ std::string VantorDescriptorProblem(const TRouteItem& channel) {
     for (double hz : {channel.f0, channel.fn}) {
         const double r = std::nearbyint(hz);
         if (!(r >= 0 && r <= std::numeric_limits<std::int16_t>::max())) {
-            return "frequency out of range for the collector";
+            return common::LoadText(text::kProblemFrequencyRange);
         }
     }
     return {};
@@ -537,24 +523,24 @@ VantorBlock VantorPointDescriptor(std::string_view machineName, const TRouteItem
 
 std::optional<VantorPointShape> VantorPointShapeOf(std::span<const std::uint8_t> header,
                                                    std::string* problem) {
-    auto fail = [&](const char* why) -> std::optional<VantorPointShape> {
+    auto fail = [&](int why) -> std::optional<VantorPointShape> {
         if (problem != nullptr) {
-            *problem = why;
+            *problem = common::LoadText(why);
         }
         return std::nullopt;
     };
     if (header.size() < xm::kDataSize) {
-        return fail("short header");
+        return fail(text::kProblemShortHeader);
     }
     VantorPointShape shape;
     if (header[3] > 1) {
-        return fail("more than two channels");
+        return fail(text::kProblemChannels);
     }
     shape.channels = header[3] + 1;
     shape.size = I32(header, 122);
     shape.takenOver = header[60] != 2;
     if (shape.size < 0 || shape.size > vantor::kMaxDataSize) {
-        return fail("impossible data size");
+        return fail(text::kProblemDataSize);
     }
     shape.measured = shape.size > 0;
     shape.blocks = static_cast<int>((shape.size + 127) / 128);
@@ -565,9 +551,9 @@ std::optional<std::vector<import::CaptionedRecord>> ConvertVantorPoint(std::span
                                                                        std::span<const std::uint8_t> data,
                                                                        std::string* problem,
                                                                        std::string_view routePointName) {
-    auto fail = [&](const char* why) -> std::optional<std::vector<import::CaptionedRecord>> {
+    auto fail = [&](int why) -> std::optional<std::vector<import::CaptionedRecord>> {
         if (problem != nullptr) {
-            *problem = why;
+            *problem = common::LoadText(why);
         }
         return std::nullopt;
     };
@@ -576,16 +562,16 @@ std::optional<std::vector<import::CaptionedRecord>> ConvertVantorPoint(std::span
         return std::nullopt;
     }
     if (!shape->measured) {
-        return fail("no data");
+        return fail(text::kProblemNoData);
     }
     if (data.size() < static_cast<std::size_t>(shape->size)) {
-        return fail("less data than the header says");
+        return fail(text::kProblemLessData);
     }
     const int channels = shape->channels;
     // Whole samples of each channel only: rounding up would read one sample past the data.
     const int n = shape->size / (2 * channels);
     if (n <= 0) {
-        return fail("no whole sample per channel");
+        return fail(text::kProblemNoWholeSample);
     }
     const double fn = U16(header, 98);
     const double lines = U16(header, 100);
@@ -593,13 +579,13 @@ std::optional<std::vector<import::CaptionedRecord>> ConvertVantorPoint(std::span
     const float scale = F32(header, 106);
     const bool spectrum = header[60] != 0;
     if (fn <= 0) {
-        return fail("zero upper frequency");
+        return fail(text::kProblemZeroFrequency);
     }
     if (spectrum && lines <= 0) {
-        return fail("zero lines");
+        return fail(text::kProblemZeroLines);
     }
     if (!std::isfinite(scale)) {
-        return fail("scale factor is not a number");
+        return fail(text::kProblemScale);
     }
     const std::int32_t kind = spectrum ? 4 : 2;
     const std::int32_t quantity = header[59] == 0 ? 4 : header[59] == 1 ? 2 : 1;
@@ -705,7 +691,10 @@ RunSummary VantorUpload(VantorLink& link, const CollectorRoute& route, const Van
     for (std::size_t m = 1; m <= machines; ++m) {
         const CollectorMachine& machine = route.machines[m - 1];
         const auto number = static_cast<std::uint16_t>(base + static_cast<int>(m));
-        const auto points = static_cast<std::int16_t>(std::min<std::size_t>(machine.channels.size(), 32767));
+        // Points beyond the one-byte point number could be neither described nor read back.
+        const std::size_t channelCount = machine.channels.size();
+        const std::size_t sendable = std::min<std::size_t>(channelCount, vantor::kMaxPoints);
+        const auto points = static_cast<std::int16_t>(sendable);
         progress.Info(machine.machine.itemName);
         link.ClearBlock();
         VantorBlock& block = link.Block();
@@ -720,8 +709,8 @@ RunSummary VantorUpload(VantorLink& link, const CollectorRoute& route, const Van
             // The next machine takes this number.
             --base;
             ++summary.machinesFailed;
-            summary.notFiled.push_back({machine.machine.itemName, NotFiledReason::kRouteNotCreated,
-                                        "route not created: " + VantorResultText(result)});
+            summary.notFiled.push_back(
+                {machine.machine.itemName, NotFiledReason::kRouteNotCreated, VantorResultText(result)});
             progress.Percent(Percent(m, machines));
             continue;
         }
@@ -738,7 +727,7 @@ RunSummary VantorUpload(VantorLink& link, const CollectorRoute& route, const Van
             waiter.Pause(100);
         }
         int pointsFailed = 0;
-        for (std::size_t j = 1; j <= machine.channels.size(); ++j) {
+        for (std::size_t j = 1; j <= sendable; ++j) {
             if (waiter.StopRequested()) {
                 return failed(kVantorStopped);
             }
@@ -760,12 +749,18 @@ RunSummary VantorUpload(VantorLink& link, const CollectorRoute& route, const Van
                 ++pointsFailed;
             }
         }
+        pointsFailed += static_cast<int>(channelCount - sendable);
         summary.pointsFailed += pointsFailed;
         if (pointsFailed > 0) {
             ++summary.machinesFailed;
-            summary.notFiled.push_back({machine.machine.itemName, NotFiledReason::kPointsNotSent,
-                                        std::to_string(pointsFailed) + " of " +
-                                            std::to_string(machine.channels.size()) + " points not sent"});
+            std::string detail = common::FormatText(
+                text::kPointsNotSentCount, {std::to_string(pointsFailed), std::to_string(channelCount)});
+            if (channelCount > sendable) {
+                detail +=
+                    "; " + common::FormatText(text::kPointsNotSentBeyond,
+                                              {std::to_string(sendable + 1), std::to_string(channelCount)});
+            }
+            summary.notFiled.push_back({machine.machine.itemName, NotFiledReason::kPointsNotSent, detail});
         } else {
             ++summary.machinesDone;
             summary.written.push_back(
@@ -778,9 +773,9 @@ RunSummary VantorUpload(VantorLink& link, const CollectorRoute& route, const Van
         return failed(result);
     }
     if (result != kVantorOk) {
-        summary.warnings.push_back(
-            {"the collector did not confirm the end of the upload: " + VantorResultText(result),
-             common::FormatText(text::kWarningUploadNotEnded, {VantorResultShown(result)})});
+        const std::string shown =
+            common::FormatText(text::kWarningUploadNotEnded, {VantorResultShown(result)});
+        summary.warnings.push_back({shown, shown});
         ++summary.machinesFailed;
     }
     return summary;
@@ -803,14 +798,30 @@ MachineRead VantorReadRoute(VantorLink& link, const VantorRoute& route, const Co
         link.Command(vantor::kEndRoute);
         if (result == kVantorDeviceError) {
             read.pointsFailed = std::max<int>(1, route.points);
-            read.detail = "route not selected: " + VantorResultText(result);
+            read.detail = common::FormatText(text::kRouteNotSelected, {VantorResultText(result)});
             return read;
         }
         read.status = MachineRead::Status::kFailed;
         read.detail = VantorResultText(result);
         return read;
     }
-    const int count = std::max<int>(0, route.points);
+    // The device may announce more points than command 14 can name (one byte): those are not read, and
+    // never wrap to points 0, 1, ... to be read twice.
+    const int announced = std::max<int>(0, route.points);
+    const int count = std::min(announced, vantor::kMaxPoints);
+    std::string beyond;
+    if (announced > count) {
+        read.pointsFailed += announced - count;
+        beyond =
+            common::FormatText(text::kPointsNotRead, {std::to_string(count + 1), std::to_string(announced)});
+        read.detail = beyond;
+    }
+    auto pointProblem = [&](int p, const std::string& why) {
+        read.detail = common::FormatText(text::kPointProblem, {std::to_string(p), why});
+        if (!beyond.empty()) {
+            read.detail += "; " + beyond;
+        }
+    };
     int transportFailures = 0;
     for (int p = 1; p <= count; ++p) {
         if (waiter.StopRequested()) {
@@ -853,7 +864,7 @@ MachineRead VantorReadRoute(VantorLink& link, const VantorRoute& route, const Co
         }
         if (result != kVantorOk) {
             ++read.pointsFailed;
-            read.detail = "point " + std::to_string(p) + ": " + VantorResultText(result);
+            pointProblem(p, VantorResultText(result));
             if (result != kVantorDeviceError && ++transportFailures >= 3) {
                 // Three points in a row lost to the line: the connection is gone.
                 read.status = MachineRead::Status::kFailed;
@@ -861,7 +872,7 @@ MachineRead VantorReadRoute(VantorLink& link, const VantorRoute& route, const Co
             }
         } else if (!shape) {
             ++read.pointsFailed;
-            read.detail = "point " + std::to_string(p) + ": " + problem;
+            pointProblem(p, problem);
         } else if (!shape->measured) {
             waiter.Pause(10);
         } else if (shape->takenOver) {
@@ -874,7 +885,7 @@ MachineRead VantorReadRoute(VantorLink& link, const VantorRoute& route, const Co
                 ConvertVantorPoint(header, data, &problem, routePointName);
             if (!records) {
                 ++read.pointsFailed;
-                read.detail = "point " + std::to_string(p) + ": " + problem;
+                pointProblem(p, problem);
             } else {
                 ++read.pointsRead;
                 for (import::CaptionedRecord& record : *records) {
@@ -916,11 +927,9 @@ RunSummary VantorDownload(VantorLink& link, const CollectorRoute& route, Downloa
     }
     std::vector<RunWarning> warnings;
     if (list.total > list.routes.size()) {
-        warnings.push_back(
-            {"the collector lists " + std::to_string(list.total) + " routes; the first " +
-                 std::to_string(list.routes.size()) + " were looked at",
-             common::FormatText(text::kWarningRoutesCut,
-                                {std::to_string(list.total), std::to_string(list.routes.size())})});
+        const std::string shown = common::FormatText(
+            text::kWarningRoutesCut, {std::to_string(list.total), std::to_string(list.routes.size())});
+        warnings.push_back({shown, shown});
     }
     RunSummary walked = RunDownloadWalk(
         route,
@@ -933,11 +942,9 @@ RunSummary VantorDownload(VantorLink& link, const CollectorRoute& route, Downloa
                 return none;
             }
             if (several) {
-                warnings.push_back(
-                    {machine.machine.itemName + ": several collector routes of this name; route " +
-                         std::to_string(found->number) + ", the newest, was read",
-                     common::FormatText(text::kWarningSeveralRoutes,
-                                        {machine.machine.itemName, std::to_string(found->number)})});
+                const std::string shown = common::FormatText(
+                    text::kWarningSeveralRoutes, {machine.machine.itemName, std::to_string(found->number)});
+                warnings.push_back({shown, shown});
             }
             progress.Info(common::TrimSpaces(CutCharacters(machine.machine.itemName, 16)));
             return VantorReadRoute(link, *found, progress, waiter, &machine);

@@ -47,6 +47,8 @@ inline constexpr std::uint8_t kFirstErrorCode = 128;
 
 // The routes a run keeps from the device's list; the list itself may be longer (numbering still sees it).
 inline constexpr std::size_t kKeptRoutes = 100;
+// Command 14 names a point with one byte: points beyond this cannot be read, and an upload sends no more.
+inline constexpr int kMaxPoints = 255;
 // The largest measurement a point can hold: two channels of 65536 16-bit samples.
 inline constexpr std::int32_t kMaxDataSize = 2 * 2 * 65536;
 // From this many samples on, the device's reference value is not taken over (the archive derives it).
@@ -64,10 +66,10 @@ inline constexpr int kVantorDeviceError = -6;    // the reply code says the comm
 inline constexpr int kVantorPortError = -7;      // the port refused bytes
 inline constexpr int kVantorBadData = -8;        // a reply that cannot be what it claims
 inline constexpr int kVantorNumbersUsedUp = -9;  // the collector's route numbers would pass 65535
+inline constexpr int kVantorRepeating = -10;     // the same reply block came again and again
 
-// English text of a result code (command line and logs).
+// The text of a result code as the user reads it (windows and command line alike), from the string table.
 std::string VantorResultText(int code);
-// The same in the user's language, from the string table.
 std::string VantorResultShown(int code);
 
 // Timing and bounds of the command exchange.
@@ -77,10 +79,14 @@ struct VantorTiming {
     long answerBaseMs = 100;  // the wait for output to leave: this plus 1 ms per byte
     long answerWaitMs = 103;  // the wait for the answer to a packet
     int eotTries = 6;
-    int maxErrors = 5;         // NAKs or bad packets beyond this fail the command
-    int maxSends = 12;         // sends of one command packet, whatever the answers
-    long replyWaitMs = 1000;   // one wait for a reply packet (the device may be preparing a measurement)
-    int replyWaits = 10;       // waits for the first reply packet before the command fails
+    int maxErrors = 5;        // NAKs or bad packets beyond this fail the command
+    int maxSends = 12;        // sends of one command packet, whatever the answers
+    long replyWaitMs = 1000;  // one wait for a reply packet (the device may be preparing a measurement)
+    int replyWaits = 10;      // waits for the first reply packet before the command fails
+    // Repeats of the block just taken that are acknowledged again (our acknowledgement was lost); more, or
+    // repeats beyond replyWaitMs * replyWaits, end the command: a device stuck on one block, or a cable that
+    // echoes our own bytes, never ends a reply by itself.
+    int maxRepeats = 5;
     long packetRestMs = 1000;  // the rest of a packet once its first byte came
 };
 

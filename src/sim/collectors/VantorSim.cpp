@@ -242,6 +242,12 @@ void VantorSim::Byte(std::uint8_t b, link::TimePoint now) {
             return;
         case State::kReplySending:
             if (b == xm::kAck) {
+                if (faults_.endlessFirstBlock) {
+                    replyIndex_ = 0;
+                    replyNumber_ = 1;
+                    SendReplyPacket(false);
+                    return;
+                }
                 if (faults_.repeatReplyBlocks > 0 && replyIndex_ + 1 < reply_.size()) {
                     // As if our own copy of the acknowledgement had been lost: the same block again.
                     --faults_.repeatReplyBlocks;

@@ -56,6 +56,9 @@ struct VantorFaults {
     int silentReplies = 0;          // the next N commands are taken but never answered
     bool silent = false;            // says nothing at all
     bool listEndsByRepeat = false;  // the route list ends with its last record again instead of EOT
+    // Every acknowledgement of a reply block is answered with block 1 of the reply again, for ever (a
+    // device stuck in its send loop; an echoing cable looks the same from the program's side).
+    bool endlessFirstBlock = false;
     std::set<std::uint16_t> failCreate;  // command 10 for these numbers answers an error code
     bool failCreateOnce = false;         // ... only the first time each
     std::set<int> failWritePoints;       // command 16 for these point ordinals answers an error code
@@ -68,7 +71,8 @@ class VantorSim {
     explicit VantorSim(CheckMode mode = CheckMode::Crc16);
 
     // ---- the device's memory ----
-    // A route named `utf8Name` (stored in cp866) with `points` empty points.
+    // A route named `utf8Name` (stored in cp866) with `points` empty points; any number up to 32767, as the
+    // route list's 16-bit count allows, although command 14 reaches only points 1..255.
     VantorSimRoute& AddRoute(std::uint16_t number, std::string_view utf8Name, int points);
     std::vector<VantorSimRoute>& Routes() { return routes_; }
     VantorSimRoute* FindRoute(std::uint16_t number);

@@ -82,8 +82,8 @@ RefreshCode CreateRoute(IFrame& frame, archive::TDBLevel& node) {
 }
 
 // The device choice, then the exchange: after the checks every exchange makes first (for an upload, the
-// machine names as the collector will hold them), the collector's window; for a collector whose exchange is
-// not built yet, the user is told so.
+// machine names as the collector will hold them), the collector's window. For a collector whose exchange is
+// not built yet the user is told so first, before any name is asked for or any route rewritten.
 RefreshCode Exchange(IFrame& frame, archive::TDBLevel& node, bool upload) {
     auto* route = dynamic_cast<routes::TRouteDBLevel*>(&node);
     if (route == nullptr) {
@@ -97,6 +97,14 @@ RefreshCode Exchange(IFrame& frame, archive::TDBLevel& node, bool upload) {
         return RefreshCode::None;
     }
     const routes::Collector collector = choice.Chosen();
+    const routes::CollectorInfo& info = routes::CollectorOf(collector);
+    if (!info.exchangeBuilt) {
+        // Said before anything else: no name is asked for and the route stays as it is.
+        frame.Ui().MessageDialog(
+            common::FormatText(routes::text::kCollectorUnavailable, {routes::CollectorCaption(collector)}),
+            common::DialogType::Information, common::kButtonOk);
+        return RefreshCode::None;
+    }
     if (upload) {
         const routes::NameCheckResult check = routes::CheckMachineNames(
             *route, collector,
@@ -108,19 +116,15 @@ RefreshCode Exchange(IFrame& frame, archive::TDBLevel& node, bool upload) {
                 }
                 return form.NewName();
             });
+        if (check.readOnly) {
+            frame.Ui().MessageDialog(common::LoadText(routes::text::kRouteReadOnly),
+                                     common::DialogType::Error, common::kButtonOk);
+        }
         if (!check.completed) {
             return RefreshCode::None;
         }
     }
-    const routes::CollectorInfo& info = routes::CollectorOf(collector);
-    if (info.exchangeBuilt && OpenCollectorWindow(frame, *route, collector, upload)) {
-        return upload ? RefreshCode::None : RefreshCode::Children;
-    }
-    if (!info.exchangeBuilt) {
-        frame.Ui().MessageDialog(
-            common::FormatText(routes::text::kCollectorNotBuilt, {routes::CollectorCaption(collector)}),
-            common::DialogType::Information, common::kButtonOk);
-    }
+    OpenCollectorWindow(frame, *route, collector, upload);
     return upload ? RefreshCode::None : RefreshCode::Children;
 }
 

@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <cstring>
+#include <numeric>
 
 #include "common/codec/Codepage.hpp"
 #include "routes/DemoRoute.hpp"
@@ -115,7 +116,7 @@ TEST(VantorDescriptorTest, Names_travelInFullCodePage866) {
     EXPECT_EQ(VantorName("АБВГДЕЖЗИЙКЛМНОПРС", 16).size(), 16u);
     EXPECT_EQ(CutCharacters("Вентилятор", 4), "Вент");
     EXPECT_EQ(VantorDescriptorProblem(test::Channel("1", 4, 2, 400, 0, 40000)),
-              "frequency out of range for the collector");
+              "частота вне диапазона прибора");
     EXPECT_EQ(VantorDescriptorProblem(test::Channel("1", 4, 2, 400, 0, 32767)), "");
 }
 
@@ -296,6 +297,42 @@ TEST(VantorLinkTest, RepeatedReplyBlock_isAcknowledgedAndDropped) {
     EXPECT_GT(bench.link->ErrorCount(), 0);
 }
 
+constexpr const char* kRepeatingText =
+    "прибор без конца повторяет один и тот же блок ответа (неисправен прибор или кабель возвращает "
+    "отправленное)";
+
+TEST(VantorLinkTest, EndlessRepeatOfBlockOne_endsTheCommandInBoundedTime) {
+    // A list and a measurement: the two replies that take further blocks after the first.
+    for (const bool list : {true, false}) {
+        VantorBench bench;
+        bench.sim.AddRoute(3, "Насос 1", 1);
+        bench.sim.AddRoute(4, "Насос 2", 1);
+        VantorBlock header{};
+        PutBytes(header, 0, {78});
+        Put16(header, 98, 1000);
+        Put16(header, 100, 400);
+        Put32(header, 122, 512);
+        bench.sim.SetMeasurement(3, 1, header, std::vector<std::uint8_t>(512, 1));
+        int result = kVantorOk;
+        if (list) {
+            bench.sim.Faults().endlessFirstBlock = true;
+            VantorRouteList routes;
+            result = ReadVantorRouteList(*bench.link, routes);
+        } else {
+            bench.link->ClearBlock();
+            bench.link->Block()[2] = 3;
+            ASSERT_EQ(bench.link->Command(vantor::kSelectRoute), kVantorOk);
+            bench.sim.Faults().endlessFirstBlock = true;
+            bench.link->ClearBlock();
+            bench.link->Block()[1] = 1;
+            result = bench.link->Command(vantor::kReadPoint, [](const VantorBlock&) { return true; });
+        }
+        EXPECT_EQ(result, kVantorRepeating) << list;
+        EXPECT_LT(bench.clock.Elapsed().count(), 60000) << list;
+    }
+    EXPECT_EQ(VantorResultShown(kVantorRepeating), kRepeatingText);
+}
+
 TEST(VantorLinkTest, Stop_endsAWaitWithinAStep) {
     VantorBench bench;
     bench.sim.Faults().silent = true;
@@ -458,6 +495,44 @@ TEST(VantorUploadTest, NumbersRunningOut_areRefusedBeforeAnythingIsCreated) {
     EXPECT_TRUE(CreatedNumbers(bench.sim).empty());
 }
 
+TEST(VantorUploadTest, MoreThan255Channels_sendsTheFirst255AndReportsTheRest) {
+    VantorBench bench;
+    const RunSummary summary =
+        VantorUpload(*bench.link, test::MakeRoute({"Насос 1"}, 300), {}, CollectorProgress{}, bench.waiter);
+    EXPECT_EQ(summary.outcome, RunOutcome::kDone);
+    EXPECT_EQ(summary.pointsDone, 255);
+    EXPECT_EQ(summary.pointsFailed, 45);
+    EXPECT_FALSE(summary.Complete());
+    ASSERT_EQ(summary.notFiled.size(), 1u);
+    EXPECT_EQ(summary.notFiled[0].detail,
+              "не передано 45 из 300; точки 256–300 не переданы: прибор принимает не более 255 точек "
+              "маршрута");
+    const sim::VantorSimRoute& device = bench.sim.Routes().back();
+    EXPECT_EQ(device.declaredPoints, 255);
+    // No descriptor wrapped onto the first points: point 1 is still channel 1.
+    ASSERT_TRUE(device.points[0].descriptor);
+    EXPECT_EQ(common::Cp866ToUtf8(
+                  std::string(reinterpret_cast<const char*>(device.points[0].descriptor->data() + 48), 2)),
+              "1В");
+    for (const sim::VantorSimBlock& b : bench.sim.Commands()) {
+        if (b[0] == vantor::kWritePoint) {
+            EXPECT_GE(b[64], 1);
+        }
+    }
+}
+
+TEST(VantorUploadTest, EndlessRepeat_failsTheRunWithItsReason) {
+    VantorBench bench;
+    bench.sim.Faults().endlessFirstBlock = true;
+    const RunSummary summary =
+        VantorUpload(*bench.link, test::MakeRoute({"Насос 1"}), {}, CollectorProgress{}, bench.waiter);
+    EXPECT_EQ(summary.outcome, RunOutcome::kFailed);
+    EXPECT_EQ(summary.errorCode, kVantorRepeating);
+    EXPECT_EQ(summary.error, kRepeatingText);
+    EXPECT_TRUE(CreatedNumbers(bench.sim).empty());
+    EXPECT_LT(bench.clock.Elapsed().count(), 60000);
+}
+
 TEST(VantorUploadTest, SilentDevice_failsTheRun) {
     VantorBench bench;
     bench.sim.Faults().silent = true;
@@ -521,6 +596,54 @@ TEST(VantorDownloadTest, DamagedAndFailedPoints_areReportedNotFiledSilently) {
     EXPECT_FALSE(summary.Complete());
     ASSERT_EQ(sink.filed.size(), 1u);
     EXPECT_EQ(sink.filed[0].records.size(), 1u);
+}
+
+TEST(VantorDownloadTest, RouteOfMoreThan255Points_readsPoints1To255OnceAndReportsTheRest) {
+    VantorBench bench;
+    ASSERT_TRUE(
+        VantorUpload(*bench.link, test::MakeRoute({"Насос 1"}, 2), {}, CollectorProgress{}, bench.waiter)
+            .Complete());
+    // The device announces 300 points (its count is 16 bits); only the first two hold measurements.
+    sim::VantorSimRoute& device = bench.sim.Routes().back();
+    device.declaredPoints = 300;
+    device.points.resize(300);
+    const std::size_t before = bench.sim.Commands().size();
+    test::RecordingSink sink;
+    const RunSummary summary =
+        VantorDownload(*bench.link, test::MakeRoute({"Насос 1"}, 2), sink, CollectorProgress{}, bench.waiter);
+    EXPECT_EQ(summary.outcome, RunOutcome::kDone);
+    std::vector<int> asked;
+    for (std::size_t i = before; i < bench.sim.Commands().size(); ++i) {
+        if (bench.sim.Commands()[i][0] == vantor::kReadPoint) {
+            asked.push_back(bench.sim.Commands()[i][1]);
+        }
+    }
+    std::vector<int> expected(255);
+    std::iota(expected.begin(), expected.end(), 1);
+    EXPECT_EQ(asked, expected);
+    // Points 1 and 2 once each, not again as "points" 257 and 258.
+    ASSERT_EQ(sink.filed.size(), 1u);
+    EXPECT_EQ(sink.filed[0].records.size(), 2u);
+    EXPECT_EQ(summary.pointsFailed, 45);
+    EXPECT_FALSE(summary.Complete());
+    ASSERT_EQ(summary.notFiled.size(), 1u);
+    EXPECT_EQ(summary.notFiled[0].reason, NotFiledReason::kReadFailed);
+    EXPECT_EQ(summary.notFiled[0].detail,
+              "точки 256–300 не считаны: прибор адресует не более 255 точек маршрута");
+}
+
+TEST(VantorDownloadTest, EndlessRepeat_failsTheRunWithItsReason) {
+    VantorBench bench;
+    bench.sim.AddRoute(3, "Насос 1", 1);
+    bench.sim.Faults().endlessFirstBlock = true;
+    test::RecordingSink sink;
+    const RunSummary summary =
+        VantorDownload(*bench.link, test::MakeRoute({"Насос 1"}), sink, CollectorProgress{}, bench.waiter);
+    EXPECT_EQ(summary.outcome, RunOutcome::kFailed);
+    EXPECT_EQ(summary.error, kRepeatingText);
+    EXPECT_TRUE(sink.filed.empty());
+    ASSERT_EQ(summary.notFiled.size(), 1u);
+    EXPECT_EQ(summary.notFiled[0].reason, NotFiledReason::kReadFailed);
 }
 
 TEST(VantorDownloadTest, StopInTheMiddle_filesNothingOfTheMachineBeingRead) {
@@ -620,6 +743,60 @@ TEST(VantorArchiveTest, FailingArchiveWrite_isReportedAndKeptOnTheDevice) {
     // The device still has it all: a second download files it once the disk is back.
     ArchiveDownloadSink healthy(*archive.route);
     EXPECT_TRUE(VantorDownload(*bench.link, route, healthy, CollectorProgress{}, bench.waiter).Complete());
+}
+
+TEST(VantorArchiveTest, MarkerRecords_areNoChannelsAndAFullFilingIsComplete) {
+    ArchiveBench archive;
+    ASSERT_NE(archive.route, nullptr);
+    CollectorRoute route = CollectRoute(*archive.route);
+    ASSERT_FALSE(route.machines.empty());
+    route.machines.resize(1);
+    VantorBench bench;
+    ASSERT_TRUE(VantorUpload(*bench.link, route, {}, CollectorProgress{}, bench.waiter).Complete());
+    test::RecordingSink read;
+    ASSERT_TRUE(VantorDownload(*bench.link, route, read, CollectorProgress{}, bench.waiter).Complete());
+    ASSERT_EQ(read.filed.size(), 1u);
+    const std::vector<import::CaptionedRecord> channels = read.filed[0].records;
+    ASSERT_FALSE(channels.empty());
+    import::CaptionedRecord marker = channels[0];
+    marker.record.marker = 1;
+
+    struct Case {
+        const char* what;
+        bool withChannels;
+        bool complete;
+        NotFiledReason reason;
+    };
+    const Case cases[] = {
+        // The marker gives the channels their phase: everything read was used, and the run says so.
+        {"channels and a marker", true, true, NotFiledReason::kNotAssigned},
+        // A marker alone is no measurement: nothing assigned, not a failed write.
+        {"a marker alone", false, false, NotFiledReason::kNotAssigned},
+    };
+    for (const Case& c : cases) {
+        ArchiveDownloadSink sink(*archive.route);
+        const RunSummary summary = RunDownloadWalk(route,
+                                                   [&](const CollectorMachine&) {
+                                                       MachineRead got;
+                                                       if (c.withChannels) {
+                                                           got.records = channels;
+                                                       }
+                                                       got.records.push_back(marker);
+                                                       got.pointsRead = static_cast<int>(got.records.size());
+                                                       return got;
+                                                   },
+                                                   sink, {});
+        EXPECT_EQ(summary.Complete(), c.complete) << c.what;
+        if (c.withChannels) {
+            ASSERT_EQ(summary.written.size(), 1u) << c.what;
+            EXPECT_EQ(summary.written[0].channels, static_cast<int>(channels.size())) << c.what;
+            EXPECT_TRUE(summary.notFiled.empty()) << c.what;
+        } else {
+            EXPECT_TRUE(summary.written.empty()) << c.what;
+            ASSERT_EQ(summary.notFiled.size(), 1u) << c.what;
+            EXPECT_EQ(summary.notFiled[0].reason, c.reason) << c.what;
+        }
+    }
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,10 +13,13 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "archive/kinds/PathDBLevel.hpp"
 #include "common/io/IniFile.hpp"
+#include "common/io/Paths.hpp"
+#include "routes/NameCheck.hpp"
 #include "routes/RouteDBLevel.hpp"
 #include "routes/RouteFile.hpp"
 #include "routes/RouteTreeModel.hpp"
@@ -187,6 +193,25 @@ TEST_F(RouteDialogTest, CorrectionForm_refusesEmptyAndAlikeNames) {
     form.EditName2()->setText(QStringLiteral("Насос питательн "));
     form.accept();
     EXPECT_EQ(ui_.messages.back().text, "Имена не должны совпадать !");
+    // Characters the route file or the collector cannot hold are named before anything is written.
+    struct Case {
+        const char* typed;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"Н-3 ✓", "Этих символов нет в кодировке Windows-1251, их нельзя сохранить: ✓"},
+        {"Н-3 ✓ 漢 ✓", "Этих символов нет в кодировке Windows-1251, их нельзя сохранить: ✓ 漢"},
+        {"Н-3 «А»",
+         "Этих символов нет в кодировке прибора \"Виброанализатор Vantor\", он покажет вместо них «?»: « »"},
+    };
+    for (const Case& c : cases) {
+        form.EditName2()->setText(QString::fromUtf8(c.typed));
+        form.accept();
+        EXPECT_TRUE(form.isVisible()) << c.typed;
+        EXPECT_EQ(ui_.messages.back().text, c.said) << c.typed;
+    }
+    // A collector that takes cp1251 takes the quotes.
+    EXPECT_EQ(routes::CorrectionProblem(routes::Collector::kKeltra, "Насос", "Н-3 «А»"), "");
     form.EditName2()->setText(QStringLiteral("Насос 2"));
     SaveShot(form, "correct-name.png");
     form.accept();
@@ -273,6 +298,10 @@ TEST_F(RouteBrowserTest, UploadCommand_correctsAlikeMachinesBeforeTheExchange) {
     });
     auto opened = std::make_shared<bool>(false);
     auto corrected = test::WhenModal<TFormCorrectRouteItem>([opened](TFormCorrectRouteItem& form) {
+        // A name the file cannot hold is refused and the window stays for another.
+        form.EditName2()->setText(QStringLiteral("Н-3 ✓"));
+        form.accept();
+        EXPECT_TRUE(form.isVisible());
         form.EditName2()->setText(QStringLiteral("Н-3 второй"));
         form.accept();
         // After the check, the collector's own window.
@@ -292,10 +321,78 @@ TEST_F(RouteBrowserTest, UploadCommand_correctsAlikeMachinesBeforeTheExchange) {
         }
     }
     EXPECT_EQ(machines, (std::vector<std::string>{"Н-3 подпиточный", "Н-3 второй"}));
+    EXPECT_TRUE(ui_.Said("Этих символов нет в кодировке Windows-1251, их нельзя сохранить: ✓"));
     // The Vantor exchange is built: its window came up instead of the "not built" message.
     EXPECT_TRUE(*opened);
     EXPECT_FALSE(
         ui_.Said("Обмен с прибором \"Виброанализатор Vantor\" в этой версии программы ещё не реализован"));
+}
+
+// Rejects every window of type T that comes up while it lives, and tells whether one did; unlike a pending
+// WhenModal it ends with the test.
+template <typename T>
+class ModalWatch {
+  public:
+    ModalWatch() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+                seen_ = true;
+                dialog->reject();
+            }
+        });
+        timer_.start(10);
+    }
+    bool Seen() const { return seen_; }
+
+  private:
+    QTimer timer_;
+    bool seen_ = false;
+};
+
+std::string FileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(RouteBrowserTest, UploadToACollectorNotBuilt_saysSoBeforeAskingAnyName) {
+    const std::string before = FileBytes(file_);
+    auto chosen = test::WhenModal<TSelectPriborRouteDlg>([](TSelectPriborRouteDlg& dialog) {
+        dialog.SourceListBox()->setCurrentRow(3);  // Keltra
+        dialog.accept();
+    });
+    ModalWatch<TFormCorrectRouteItem> asked;
+    browser_->RunCommand(archive::kCommandRouteUpload);
+    ASSERT_TRUE(*chosen);
+    EXPECT_FALSE(asked.Seen());
+    ASSERT_FALSE(ui_.messages.empty());
+    EXPECT_EQ(ui_.messages.back().text,
+              "Связь с прибором \"Keltra (Ronsel)\" в этой версии программы недоступна");
+    EXPECT_EQ(FileBytes(file_), before);
+}
+
+TEST_F(RouteBrowserTest, ReadOnlyRouteFile_isNeitherEditedNorCorrected) {
+    const std::string before = FileBytes(file_);
+    // Made read-only after the archive was read: the file itself is asked, not what the browser saw.
+    common::SetReadOnly(file_, true);
+    ModalWatch<TRouteDialog> edited;
+    browser_->RunCommand(archive::kCommandEditRoute);
+    EXPECT_FALSE(edited.Seen());
+    ASSERT_FALSE(ui_.messages.empty());
+    EXPECT_EQ(ui_.messages.back().text, "Файл маршрута доступен только для чтения");
+
+    ui_.messages.clear();
+    auto chosen = test::WhenModal<TSelectPriborRouteDlg>([](TSelectPriborRouteDlg& dialog) {
+        dialog.SourceListBox()->setCurrentRow(0);  // Vantor
+        dialog.accept();
+    });
+    ModalWatch<TFormCorrectRouteItem> asked;
+    browser_->RunCommand(archive::kCommandRouteUpload);
+    ASSERT_TRUE(*chosen);
+    EXPECT_FALSE(asked.Seen());
+    ASSERT_FALSE(ui_.messages.empty());
+    EXPECT_EQ(ui_.messages.back().text, "Файл маршрута доступен только для чтения");
+    common::SetReadOnly(file_, false);
+    EXPECT_EQ(FileBytes(file_), before);
 }
 
 TEST_F(RouteBrowserTest, NewRouteCommand_refusesATakenNameAndShowsTheEditorAgain) {

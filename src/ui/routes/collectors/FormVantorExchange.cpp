@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/ProgramContext.hpp"
 #include "common/StringTable.hpp"
 #include "common/UiPort.hpp"
 #include "routes/RouteDBLevel.hpp"
@@ -200,6 +201,15 @@ void TFormVantorExchange::ButtonStartClick() {
     if (running_) {
         return;
     }
+    const routes::collectors::CollectorRoute plan = routes::collectors::CollectRoute(route_);
+    if (upload_ && routes::collectors::IsEmptyForUpload(plan)) {
+        // Nothing to send: said before the port is opened.
+        const common::ProgramContext* program = route_.Context().program;
+        ui_.MessageDialog(routes::collectors::EmptyRouteUploadText(
+                              program != nullptr ? program->iniDir : std::filesystem::path()),
+                          common::DialogType::Error, common::kButtonOk);
+        return;
+    }
     if (upload_) {
         // Channels the collector cannot be given are said before anything is sent; the user may send the
         // rest.
@@ -232,7 +242,6 @@ void TFormVantorExchange::ButtonStartClick() {
     WriteVantorSettings(mainIni_, settings, upload_);
     portCaption_ = numbered ? "COM" + std::to_string(index + 1) : device;
 
-    const routes::collectors::CollectorRoute plan = routes::collectors::CollectRoute(route_);
     MemoSummary->clear();
     MemoSummary->setVisible(false);
     ProgressBarImport->setValue(0);

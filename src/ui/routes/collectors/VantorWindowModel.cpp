@@ -8,6 +8,7 @@
 #include "common/StringTable.hpp"
 #include "common/io/IniFile.hpp"
 #include "routes/collectors/CollectorTextIds.hpp"
+#include "routes/collectors/VantorExchange.hpp"
 #include "ui/kit/text/TextIds.hpp"
 
 namespace velmar::ui {
@@ -142,11 +143,11 @@ std::vector<std::string> VantorSummaryLines(const routes::collectors::RunSummary
     using routes::collectors::RunOutcome;
     std::vector<std::string> lines;
     if (summary.outcome == RunOutcome::kFailed) {
-        // The exchange's own words for its failure; the English detail only for a code it has no text for.
-        const int id = ids::kErrorBase - summary.errorCode;
-        const bool known = summary.errorCode < 0 && id <= ids::kErrorNumbersUsedUp;
-        lines.push_back(
-            common::FormatText(ids::kSummaryFailed, {known ? common::LoadText(id) : summary.error}));
+        // The exchange's own words for its failure; the run's detail for a failure without a code.
+        lines.push_back(common::FormatText(
+            ids::kSummaryFailed,
+            {summary.errorCode < 0 ? routes::collectors::VantorResultShown(summary.errorCode)
+                                   : summary.error}));
     } else if (summary.outcome == RunOutcome::kStopped) {
         lines.push_back(common::LoadText(ids::kSummaryStopped));
     } else if (!summary.Complete() || !summary.notFiled.empty() || !summary.warnings.empty()) {
@@ -162,8 +163,11 @@ std::vector<std::string> VantorSummaryLines(const routes::collectors::RunSummary
                                         {m.machine, m.file.filename().string(), std::to_string(m.channels)}));
     }
     for (const routes::collectors::NotFiledMachine& m : summary.notFiled) {
-        // The detail stays in the English log of the run; the window names the reason in its own words.
-        const std::string why = common::LoadText(ReasonId(m.reason));
+        // The reason, and what exactly went wrong where the run knows it (points not read, a device error).
+        std::string why = common::LoadText(ReasonId(m.reason));
+        if (!m.detail.empty()) {
+            why += ": " + m.detail;
+        }
         lines.push_back(
             common::FormatText(upload ? ids::kSummaryNotUploaded : ids::kSummaryNotFiled, {m.machine, why}));
     }

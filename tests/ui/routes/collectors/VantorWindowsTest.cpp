@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -22,6 +24,7 @@
 #include "common/io/IniFile.hpp"
 #include "routes/DemoRoute.hpp"
 #include "routes/RouteDBLevel.hpp"
+#include "routes/RouteTestSupport.hpp"
 #include "routes/collectors/VantorExchange.hpp"
 #include "sim/collectors/VantorSim.hpp"
 #include "ui/UiTestSupport.hpp"
@@ -215,6 +218,39 @@ TEST_F(VantorWindowsTest, UnsendableChannel_isToldBeforeAnythingIsSent) {
     server.WithSim([](sim::VantorSim& sim) { EXPECT_TRUE(sim.Commands().empty()); });
 }
 
+TEST_F(VantorWindowsTest, EmptyRoute_isRefusedBeforeThePortIsOpened) {
+    struct Case {
+        const char* what;
+        std::vector<routes::test::RecordLayout> records;
+    };
+    const Case cases[] = {
+        {"no machines", {}},
+        {"a machine without channels", routes::test::MachineChain("Цех", "Насос 1", 0)},
+    };
+    for (const Case& c : cases) {
+        {
+            std::ofstream out(route_->GetPath(), std::ios::binary | std::ios::trunc);
+            out << routes::test::RouteBytes("Пустой обход", c.records);
+        }
+        route_->ClearItems();
+        ui_.messages.clear();
+        TFormVantorUpload upload(*route_, home_.MainIni(), {}, ui_);
+        bool opened = false;
+        upload.SetStreamFactory([&opened](const std::string&, int, link::Waiter&) {
+            opened = true;
+            return std::unique_ptr<link::ByteStream>();
+        });
+        upload.show();
+        upload.findChild<QPushButton*>(QStringLiteral("ButtonStart"))->click();
+        EXPECT_FALSE(upload.Running()) << c.what;
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(opened) << c.what;
+        ASSERT_EQ(ui_.messages.size(), 1u) << c.what;
+        EXPECT_EQ(ui_.messages[0].text, "Невозможно загрузить в прибор пустой маршрут") << c.what;
+        EXPECT_TRUE(upload.isVisible()) << c.what;
+    }
+}
+
 TEST(VantorWindowModelTest, Ports_listTheNumberedOnesThenUsbAdapters) {
     velmar::test::TempDir dev;
     for (const char* name : {"ttyUSB1", "ttyUSB0", "ttyACM0", "ttyS0", "null"}) {
@@ -315,7 +351,7 @@ TEST_F(VantorTechParamsTest, Download_writesTheAnsweredParamsAndLeavesACancelled
     EXPECT_EQ(summary.notFiled[0].machine, MachineName(1));
     EXPECT_EQ(summary.notFiled[0].reason, routes::collectors::NotFiledReason::kTechParamsCancelled);
     EXPECT_EQ(routes::collectors::ReasonText(summary.notFiled[0].reason),
-              "the technological parameters were cancelled");
+              "технологические параметры не введены");
 
     // What the files hold, read back from disk: the answered values, nothing for a zero.
     struct Expect {
@@ -457,16 +493,27 @@ TEST(VantorWindowModelTest, Summary_saysWhatWasNotDoneInTheProgramsWords) {
     EXPECT_EQ(told[2], "Не записано: агрегат \"Насос 2\" — в приборе нет маршрута с таким именем");
     EXPECT_EQ(told[3], "Внимание: считан маршрут 9");
 
-    // An upload names what the collector did not take in the program's words, not the run's English log.
+    // An upload names what the collector did not take, and what exactly went wrong where the run knows it.
     RunSummary upload;
     upload.outcome = RunOutcome::kDone;
     upload.machinesFailed = 2;
-    upload.notFiled.push_back({"Насос 3", NotFiledReason::kRouteNotCreated, "route not created: error -3"});
-    upload.notFiled.push_back({"Насос 4", NotFiledReason::kPointsNotSent, "1 of 2 points not sent"});
+    upload.notFiled.push_back({"Насос 3", NotFiledReason::kRouteNotCreated, "прибор отменил команду"});
+    upload.notFiled.push_back({"Насос 4", NotFiledReason::kPointsNotSent, "не передано 1 из 2"});
     const std::vector<std::string> sent = VantorSummaryLines(upload, true);
     ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(sent[1], "Не загружено: агрегат \"Насос 3\" — прибор не создал маршрут");
-    EXPECT_EQ(sent[2], "Не загружено: агрегат \"Насос 4\" — не все точки переданы в прибор");
+    EXPECT_EQ(sent[1],
+              "Не загружено: агрегат \"Насос 3\" — прибор не создал маршрут: прибор отменил команду");
+    EXPECT_EQ(sent[2],
+              "Не загружено: агрегат \"Насос 4\" — не все точки переданы в прибор: не передано 1 из 2");
+
+    // A collector stuck on one reply block: the run failed, in the program's words.
+    RunSummary repeating;
+    repeating.outcome = RunOutcome::kFailed;
+    repeating.errorCode = routes::collectors::kVantorRepeating;
+    EXPECT_EQ(
+        VantorSummaryLines(repeating, true).at(0),
+        "Ошибка обмена с прибором: прибор без конца повторяет один и тот же блок ответа (неисправен прибор "
+        "или кабель возвращает отправленное)");
 }
 
 }  // namespace
