@@ -55,5 +55,35 @@ TEST(VantorSimTest, Walk_measuresWhatTheDescriptorAsks) {
     }
 }
 
+TEST(VantorSimTest, EndlessFirstBlock_answersEveryAcknowledgementWithBlockOne) {
+    namespace xm = routes::xmodem;
+    VantorSim sim;
+    sim.AddRoute(3, "Насос 1", 1);
+    sim.AddRoute(4, "Насос 2", 1);
+    sim.Faults().endlessFirstBlock = true;
+    const link::TimePoint now{};
+    sim.Advance(now);
+    ASSERT_EQ(sim.TakeOutput(), std::vector<std::uint8_t>{xm::kCrcRequest});
+    VantorSimBlock command{};
+    command[0] = 6;  // the route list: two blocks
+    xm::Packet packet{};
+    const std::size_t size = xm::BuildPacket(packet, 1, command, xm::CheckMode::Crc16);
+    sim.Receive(std::span<const std::uint8_t>(packet.data(), size), now);
+    const std::uint8_t eot = xm::kEot;
+    sim.Receive(std::span<const std::uint8_t>(&eot, 1), now);
+    EXPECT_EQ(sim.TakeOutput(), (std::vector<std::uint8_t>{xm::kAck, xm::kAck}));
+    const std::uint8_t ask = xm::kCrcRequest;
+    sim.Receive(std::span<const std::uint8_t>(&ask, 1), now);
+    for (int round = 0; round < 20; ++round) {
+        const std::vector<std::uint8_t> out = sim.TakeOutput();
+        ASSERT_EQ(out.size(), xm::kCrcPacketSize) << round;
+        EXPECT_EQ(out[0], xm::kSoh) << round;
+        EXPECT_EQ(out[1], 1) << round;
+        EXPECT_EQ(out[3 + 2], 3) << round;  // the first route's number, again and again
+        const std::uint8_t ack = xm::kAck;
+        sim.Receive(std::span<const std::uint8_t>(&ack, 1), now);
+    }
+}
+
 }  // namespace
 }  // namespace velmar::sim
