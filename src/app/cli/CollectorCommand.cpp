@@ -202,10 +202,19 @@ int Run(std::string_view verb, const Arguments& args) {
             throw CommandError(routes::collectors::EmptyRouteUploadText(session.Program().iniDir));
         }
         // Two machines the collector could not tell apart would mix their measurements: refuse, naming them.
+        // Nothing is corrected here, so the check runs on copies and the route file is never involved.
+        std::vector<routes::TRouteItem> machines;
+        for (const routes::collectors::CollectorMachine& machine : plan.machines) {
+            machines.push_back(machine.machine);
+        }
+        std::vector<routes::TRouteItem*> pointers;
+        for (routes::TRouteItem& machine : machines) {
+            pointers.push_back(&machine);
+        }
         std::string first;
         std::string second;
         const routes::NameCheckResult check = routes::CheckMachineNames(
-            *route, routes::Collector::kVantor,
+            pointers, routes::Collector::kVantor,
             [&](const std::string& existing, const std::string& proposed) -> std::optional<std::string> {
                 first = existing;
                 second = proposed;
