@@ -433,11 +433,12 @@ TEST_F(ImportWindowsTest, RunupObject_becomesARunupFileOfTheMachine) {
     EXPECT_EQ(Children(*machine_), childrenBefore + 1) << "and its node";
 }
 
-// A connection refused over Ethernet says Ethernet and the address, not USB.
-TEST_F(ImportWindowsTest, RefusedEthernetConnection_saysEthernet) {
-    int port = 0;
-    {
-        // A port of this machine that nobody listens on.
+// An instrument over Ethernet that refuses the connection, or takes it and never answers: the message says
+// Ethernet and the address, not USB.
+TEST_F(ImportWindowsTest, EthernetFailures_sayEthernetAndTheAddress) {
+    for (const bool listening : {false, true}) {
+        SCOPED_TRACE(listening ? "connected, no answer" : "refused");
+        // A port of this machine that nobody listens on, or one whose connections nobody answers.
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -445,24 +446,37 @@ TEST_F(ImportWindowsTest, RefusedEthernetConnection_saysEthernet) {
         ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
         socklen_t len = sizeof a;
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-        ::close(fd);
+        const int port = ntohs(a.sin_port);
+        if (listening) {
+            ASSERT_EQ(::listen(fd, 4), 0);
+        } else {
+            ::close(fd);
+        }
+        {
+            common::IniFile ini(ImportLinkIni(home_.Base()));
+            ini.WriteInteger("Main", "Status", 3);
+            ini.WriteString("Main", "IP", "127.0.0.1");
+            ini.WriteInteger("Main", "EthernetPort", port);
+            ini.UpdateFile();
+        }
+        ImportDlgSetup setup = DialogSetup();
+        setup.streams = {};  // the system's ports: a real socket to 127.0.0.1
+        ui_.messages.clear();
+        T_ImportDlg dialog(std::move(setup));
+        dialog.show();
+        Search(dialog);
+        if (listening) {
+            ::close(fd);
+        }
+        ASSERT_EQ(ui_.messages.size(), 1u);
+        const std::string address = "127.0.0.1:" + std::to_string(port);
+        EXPECT_EQ(ui_.messages[0].text,
+                  listening ? "Прибор не обнаружен по Ethernet (" + address +
+                                  ") ! Проверьте адрес прибора, что прибор подключен к сети, включен и "
+                                  "установлен в режим разгрузки данных"
+                            : "Ошибка при подключении по Ethernet к " + address +
+                                  " ! Прибор по этому адресу не принимает подключение");
     }
-    {
-        common::IniFile ini(ImportLinkIni(home_.Base()));
-        ini.WriteInteger("Main", "Status", 3);
-        ini.WriteString("Main", "IP", "127.0.0.1");
-        ini.WriteInteger("Main", "EthernetPort", port);
-        ini.UpdateFile();
-    }
-    ImportDlgSetup setup = DialogSetup();
-    setup.streams = {};  // the system's ports: a real socket to 127.0.0.1
-    T_ImportDlg dialog(std::move(setup));
-    dialog.show();
-    Search(dialog);
-    ASSERT_EQ(ui_.messages.size(), 1u);
-    EXPECT_EQ(ui_.messages[0].text, "Ошибка при подключении по Ethernet к 127.0.0.1:" + std::to_string(port) +
-                                        " ! Прибор по этому адресу не принимает подключение");
 }
 
 // Answers "Закончить работу со связью ?" only once the read under way has failed by itself, without
