@@ -36,7 +36,8 @@
     X(kWriteFileReason, 41019) \
     /* the instrument over Ethernet */ \
     X(kEthernetOpenFailed, 41021) \
-    X(kEthernetNotFound, 41022)
+    X(kEthernetNotFound, 41022) \
+    X(kKilobytes, 41023)
 
 #define VELMAR_IMPORT_OWN_TEXT_IDS(X) \
     /* reports */ \

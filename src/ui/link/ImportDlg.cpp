@@ -318,9 +318,13 @@ void T_ImportDlg::ShowDevice() {
     }
     line("PriborProgVersion", QStr(link::VersionText(id.programVersion)));
     line("PriborLinkVersion", QStr(link::VersionText(id.protocolVersion)));
-    line("PriborFlash", QString::asprintf("%.1f", id.flash / 1024.0) + QStringLiteral(" Kb"));
+    const auto kilobytes = [](std::uint32_t bytes) {
+        return QStr(import::ImportFormat(import::text::kKilobytes,
+                                         {QString::asprintf("%.1f", bytes / 1024.0).toStdString()}));
+    };
+    line("PriborFlash", kilobytes(id.flash));
     if (DeviceShowsEeprom(id.deviceType)) {
-        line("PriborEeprom", QString::asprintf("%.1f", id.eeprom / 1024.0) + QStringLiteral(" Kb"));
+        line("PriborEeprom", kilobytes(id.eeprom));
     }
     memo_->setPlainText(labels.join(QChar('\n')));
     memoParam_->setPlainText(values.join(QChar('\n')));

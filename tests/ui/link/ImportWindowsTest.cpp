@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -350,6 +351,10 @@ TEST_F(ImportWindowsTest, RejectedObject_staysUnreadAndIsNamedWithTheReason) {
     T_ImportDlg dialog(DialogSetup());
     dialog.show();
     Search(dialog);
+    // The memory sizes in Russian units.
+    const QString sizes = dialog.findChild<QPlainTextEdit*>(QStringLiteral("MemoParam"))->toPlainText();
+    EXPECT_TRUE(sizes.contains(QStringLiteral(" КБ")) && !sizes.contains(QStringLiteral("Kb")))
+        << sizes.toStdString();
     QTreeWidgetItem* pump = dialog.TreeView()->topLevelItem(0)->child(0);
     dialog.TreeView()->setCurrentItem(pump);
     Load(dialog);
