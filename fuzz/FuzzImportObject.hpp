@@ -31,4 +31,18 @@ void CheckFamily(std::span<const std::uint8_t> bytes, Parse parse) {
     }
 }
 
+// What the import makes of the same bytes: only records with values reach the sink, and the outcome says
+// whether any did.
+inline void CheckImport(std::span<const std::uint8_t> bytes, int deviceType) {
+    import::ImportRecordList list;
+    import::ObjectTarget target;
+    target.sink = &list;
+    const import::ObjectReport report = import::ImportObject(bytes, deviceType, target);
+    Check((report.outcome == import::ObjectOutcome::kRecords) == !list.items.empty());
+    for (const import::CaptionedRecord& item : list.items) {
+        Check(import::HasValues(item.record));
+    }
+    Check(report.outcome != import::ObjectOutcome::kRunupPending || report.runup.size() == bytes.size());
+}
+
 }  // namespace velmar::fuzz

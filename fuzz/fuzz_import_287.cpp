@@ -10,5 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     velmar::fuzz::CheckFamily(bytes, [type](auto b, auto& sink, const auto& t) {
         return velmar::import::Parse287Family(b, type, sink, t);
     });
+    velmar::fuzz::CheckImport(bytes, type);
     return 0;
 }

@@ -27,5 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sealed[kTable + 1225] = static_cast<std::uint8_t>(table >> 8);
     }
     velmar::fuzz::CheckFamily(std::span<const std::uint8_t>(sealed), parse);
+    velmar::fuzz::CheckImport(std::span<const std::uint8_t>(sealed), 70);
     return 0;
 }

@@ -12,7 +12,32 @@
     X(kNoPrinter, 8201) \
     X(kNoBlocksChosen, 8406) \
     X(kMeasurementWriteFailed, 8407) \
-    X(kRmsTableCaption, 1701)
+    X(kRmsTableCaption, 1701) \
+    /* objects and records that did not make it into the import, and why */ \
+    X(kObjectsNotImported, 41000) \
+    X(kObjectNoHandler, 41001) \
+    X(kObjectRejected, 41002) \
+    X(kObjectNoValues, 41003) \
+    X(kObjectRunupDamaged, 41004) \
+    X(kObjectRunupNotWritten, 41005) \
+    X(kObjectRunupNoMachine, 41006) \
+    X(kObjectUnreadable, 41007) \
+    X(kObjectFilesKept, 41008) \
+    X(kRecordsLeftOut, 41009) \
+    X(kObjectLine, 41011) \
+    X(kRecordNoValues, 41012) \
+    /* why a measurement could not be written */ \
+    X(kWriteNoMachine, 41013) \
+    X(kWriteNothingAssigned, 41014) \
+    X(kWriteChannelOutside, 41015) \
+    X(kWriteChannelValues, 41016) \
+    X(kWriteChannelPhase, 41017) \
+    X(kWriteStopped, 41018) \
+    X(kWriteFileReason, 41019) \
+    /* the instrument over Ethernet */ \
+    X(kEthernetOpenFailed, 41021) \
+    X(kEthernetNotFound, 41022) \
+    X(kKilobytes, 41023)
 
 #define VELMAR_IMPORT_OWN_TEXT_IDS(X) \
     /* reports */ \

@@ -3,6 +3,9 @@
 #include <array>
 #include <cstdio>
 
+#include "common/StringTable.hpp"
+#include "link/protocol/Link.hpp"
+
 namespace velmar::link {
 namespace {
 
@@ -98,6 +101,9 @@ constexpr std::array kDataTypes = {
 }  // namespace
 
 std::string ResultText(const LinkTexts& texts, int resultCode) {
+    if (resultCode == code::kObjectTooLarge) {
+        return common::FormatText(text::kObjectTooLarge, {std::to_string(kMaxObjectBytes >> 20)});
+    }
     for (const CodeKey& c : kCodeKeys) {
         if (c.code == resultCode) {
             return texts.Get("LinkUtil", c.key);

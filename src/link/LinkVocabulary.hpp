@@ -30,15 +30,24 @@ inline constexpr int kStopped = -69;
 inline constexpr int kRouteNotFound = -70;
 inline constexpr int kDeviceNotResponding = -71;
 inline constexpr int kCreateTempDir = -76;
+inline constexpr int kProcessingData = -79;
 inline constexpr int kLptDriver = -82;
 inline constexpr int kUsbDriver = -83;
+// The header announced an object larger than kMaxObjectBytes: nothing of it was read.
+inline constexpr int kObjectTooLarge = -85;
 inline constexpr int kCreateObject = -200;
 inline constexpr int kNoRouteReader = -202;
 inline constexpr int kNoImportHandler = -203;
 inline constexpr int kObjectExistsBase = 100;
 }  // namespace code
 
-// The text of a result code (LinkUtil section of link.lng); "Неизвестная ошибка" for codes without one.
+// String-table texts of the codes that the link texts have no key for.
+namespace text {
+inline constexpr int kObjectTooLarge = 41010;  // "... больше %s МБ"
+}
+
+// The text of a result code (LinkUtil section of link.lng; the string table for kObjectTooLarge);
+// "Неизвестная ошибка" for codes without one.
 std::string ResultText(const LinkTexts& texts, int resultCode);
 
 // The display name of a device type; it is also the LINK.INI section of the device's accepted types.

@@ -5,6 +5,7 @@
 #     file (the velocity spectrum of 800 lines, the acceleration signal of 8192 samples), its coast-down
 #     object becomes a new run-up file (signature, direction, channel and point counts, falling speeds);
 #   - the pump of an Ordyn-2M (device type 11): the signal channels and the coast-down likewise;
+#   - an object whose header announces 4 GB: exit 2 with the link's "too large" code, nothing written;
 #   - an object the instrument lacks: exit 2, the message names the object and the ones written before it,
 #     and nothing more appears; an instrument that does not answer: exit 2, nothing written;
 #   - no temporary file or directory is left behind, and no hidden file in the machine directory.
@@ -116,6 +117,17 @@ grep -q "object 99" err.txt || fail "the message does not name the failed object
 grep -q "written before it: object 2" err.txt || fail "the message does not name what was written: $(cat err.txt)"
 ls "$MACHINE" > after.txt
 [[ $(comm -13 before.txt after.txt | wc -l) -eq 1 ]] || fail "not exactly the one object before the failure written"
+stop_sim
+
+# ---- a damaged header announcing 4 GB: refused before anything is read or written ----
+start_sim --demo pump --announce-blocks 65535 --read-payload 65528
+ls "$MACHINE" > before.txt
+cli import instrument 2 --machine "$MACHINE" --port "$PORT" > /dev/null 2> err.txt
+rc=$?
+[[ $rc -eq 2 ]] || fail "an object announced as 4 GB: exit $rc, not 2"
+grep -q -- "-85 " err.txt || fail "an object announced as 4 GB: the message does not say it is too large: $(cat err.txt)"
+ls "$MACHINE" > after.txt
+cmp -s before.txt after.txt || fail "an object announced as 4 GB changed the machine directory"
 stop_sim
 
 # ---- the Ordyn-2M's pump: channels 0 and 1 with the marker, and a coast-down ----

@@ -4,7 +4,8 @@
 #   - the output is {"file", "channels"}; the file is new in the machine directory, the object file stays;
 #   - the measurement file's bytes (version 301 layout): the channel given holds the object's signal (in use,
 #     kind 2, quantity 2, 2048 values, scale = peak / 15000), the other channels are not in use;
-#   - a channel the machine does not have: exit 2, a message on stderr, nothing new in the directory.
+#   - a channel the machine does not have: exit 2, a message on stderr, nothing new in the directory;
+#   - an object cut short (a channel without values): the good channel is written, the empty one named.
 # Only 127.0.0.1 is addressed. Exits 0 when every check holds.
 
 set -u
@@ -86,6 +87,30 @@ rc=$?
 [[ -s err.txt ]] || fail "a channel the machine lacks: no message"
 ls "$MACHINE" > after.txt
 cmp -s before.txt after.txt || fail "a refused import changed the machine directory"
+
+# An object cut short: its second channel has no values. The first is written, the second named as left out.
+python3 - cut.msm <<'PYEOF'
+import struct, sys
+b = bytearray(287 + 2 * 4)  # the values of channel 1 only
+struct.pack_into("<H", b, 1, 9)
+b[4], b[5], b[6] = 10, 20, 13
+struct.pack_into("<H", b, 7, 2026)
+b[9], b[10] = 5, 17
+b[45], b[46], b[47] = 1 | 2, 2, 2
+struct.pack_into("<f", b, 48, 100.0)
+struct.pack_into("<H", b, 56, 4)
+struct.pack_into("<ff", b, 60, 1.0, 1.0)
+struct.pack_into("<4h", b, 287, 100, -200, 300, -400)
+open(sys.argv[1], "wb").write(b)
+PYEOF
+ls "$MACHINE" > before.txt
+cli import object cut.msm --device-type 10 --machine "$MACHINE" > cut.json 2> err.txt ||
+    fail "an object cut short: the good channel was not written: $(cat err.txt)"
+python3 -c 'import json,sys; o=json.load(open("cut.json")); assert o["channels"] == [1], o' ||
+    fail "an object cut short: not channel 1 alone: $(cat cut.json)"
+grep -q "left out, no values: Замер9 Канал 2" err.txt || fail "an object cut short: the empty channel is not named: $(cat err.txt)"
+ls "$MACHINE" > after.txt
+[[ $(comm -13 before.txt after.txt | wc -l) -eq 1 ]] || fail "an object cut short: not one new measurement file"
 
 cli import object "$OBJECT" --device-type 70 --machine demo > /dev/null 2> err.txt
 [[ $? -eq 2 ]] || fail "a directory that is no machine must give exit 2"

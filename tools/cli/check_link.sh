@@ -97,6 +97,11 @@ for g, samples in zip(got, [2048, 4096]):
     assert any(data[61 + 1228:61 + 1228 + 2 * samples]) and not any(data[61 + 1228 + 2 * samples:])
 assert sorted(os.listdir("out")) == ["_signal_003_20261103_103012.msm", "_signal_006_20261104_143012.msm"]
 EOF
+    # The same object again: the first file stays, the new one takes the next free name.
+    cli link read 3 --out out --port "$PORT" > again.json 2> err.txt || fail "$label read again: $(cat err.txt)"
+    python3 -c 'import json,os; p=json.load(open("again.json"))[0]["path"]; assert os.path.basename(p) == "_signal_003_20261103_103012 (2).msm", p; assert len(os.listdir("out")) == 3' ||
+        fail "$label a second read of 3 replaced or refused: $(cat again.json)"
+    rm -f "out/_signal_003_20261103_103012 (2).msm"
     cli link delete 4 --port "$PORT" > /dev/null 2> err.txt || fail "$label delete: $(cat err.txt)"
     cli link delete 4 --port "$PORT" > /dev/null 2> err.txt
     [[ $? -eq 2 ]] || fail "$label a second delete of 4 must fail"

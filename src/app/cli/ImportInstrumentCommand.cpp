@@ -124,28 +124,38 @@ int ImportInstrument(const Arguments& args) {
             const std::span bytes(reinterpret_cast<const std::uint8_t*>(object.data()), object.size());
             Imported imported;
             imported.number = number;
-            if (import::IsRunupObject(bytes, deviceType)) {
-                const import::RunupResult runup = import::WriteRunupObject(
-                    bytes, deviceType, target.Machine(), archive::kinds::NowDayCount(), nullptr);
-                if (runup.outcome != import::RunupOutcome::kWritten) {
-                    throw ObjectFailure{number, runup.outcome == import::RunupOutcome::kBadData
-                                                    ? "damaged run-up object"
-                                                    : "the run-up file could not be written"};
-                }
-                imported.file = runup.file;
-            } else {
-                import::ImportRecordList list;
-                if (import::ParseObject(bytes, deviceType, list) != 1 || list.items.empty()) {
+            import::ImportRecordList list;
+            import::ObjectTarget into;
+            into.sink = &list;
+            into.machine = &target.Machine();
+            into.now = archive::kinds::NowDayCount();
+            const import::ObjectReport report = import::ImportObject(bytes, deviceType, into);
+            for (const std::string& caption : report.leftOut) {
+                std::fprintf(stderr, "velmar-cli import instrument: object %u: left out, no values: %s\n",
+                             number, caption.c_str());
+            }
+            switch (report.outcome) {
+                case import::ObjectOutcome::kRunupWritten:
+                    imported.file = report.file;
+                    break;
+                case import::ObjectOutcome::kRunupBadData:
+                    throw ObjectFailure{number, "damaged run-up object"};
+                case import::ObjectOutcome::kRunupNotWritten:
+                    throw ObjectFailure{number, "the run-up file could not be written"};
+                case import::ObjectOutcome::kNoValues:
+                    throw ObjectFailure{number, "no channel of the object has values"};
+                case import::ObjectOutcome::kRecords:
+                    try {
+                        WrittenMeasurement written = target.Write(std::move(list), channels, false);
+                        imported.file = std::move(written.file);
+                        imported.channels = std::move(written.channels);
+                    } catch (const CommandError& e) {
+                        throw ObjectFailure{number, e.what()};
+                    }
+                    break;
+                default:
                     throw ObjectFailure{
                         number, "rejected by the handler of device type " + std::to_string(deviceType)};
-                }
-                try {
-                    WrittenMeasurement written = target.Write(std::move(list), channels, false);
-                    imported.file = std::move(written.file);
-                    imported.channels = std::move(written.channels);
-                } catch (const CommandError& e) {
-                    throw ObjectFailure{number, e.what()};
-                }
             }
             done.push_back(std::move(imported));
         }

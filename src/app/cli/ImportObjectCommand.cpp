@@ -65,24 +65,38 @@ int ImportObject(const Arguments& args) {
     if (!content.Ok()) {
         throw CommandError(path.string() + ": cannot be read");
     }
-    import::ImportRecordList list;
     const auto* data = reinterpret_cast<const std::uint8_t*>(content.bytes.data());
     const std::span<const std::uint8_t> bytes(data, content.bytes.size());
-    if (import::IsRunupObject(bytes, deviceType)) {
-        // A run-up object gives no records: it becomes a run-up file of the machine.
-        ImportMachine target(args, *machineText);
-        const import::RunupResult runup = import::WriteRunupObject(bytes, deviceType, target.Machine(),
-                                                                   archive::kinds::NowDayCount(), nullptr);
-        if (runup.outcome != import::RunupOutcome::kWritten) {
-            throw CommandError(path.string() + (runup.outcome == import::RunupOutcome::kBadData
-                                                    ? ": damaged run-up object"
-                                                    : ": the run-up file could not be written"));
-        }
-        return PrintWritten(runup.file, {});
+    // The machine only for what writes into it: a rejected object is told without opening the archive.
+    const bool runup = import::IsRunupObject(bytes, deviceType);
+    std::optional<ImportMachine> runupTarget;
+    import::ImportRecordList list;
+    import::ObjectTarget into;
+    into.sink = &list;
+    into.now = archive::kinds::NowDayCount();
+    if (runup) {
+        runupTarget.emplace(args, *machineText);
+        into.machine = &runupTarget->Machine();
     }
-    if (import::ParseObject(bytes, deviceType, list) != 1 || list.items.empty()) {
-        throw CommandError(path.string() + ": not an object of device type " + std::to_string(deviceType) +
-                           " (rejected by its handler)");
+    const import::ObjectReport report = import::ImportObject(bytes, deviceType, into);
+    for (const std::string& caption : report.leftOut) {
+        std::fprintf(stderr, "velmar-cli import object: left out, no values: %s\n", caption.c_str());
+    }
+    switch (report.outcome) {
+        case import::ObjectOutcome::kRunupWritten:
+            // A run-up object gives no records: it became a run-up file of the machine.
+            return PrintWritten(report.file, {});
+        case import::ObjectOutcome::kRunupBadData:
+            throw CommandError(path.string() + ": damaged run-up object");
+        case import::ObjectOutcome::kRunupNotWritten:
+            throw CommandError(path.string() + ": the run-up file could not be written");
+        case import::ObjectOutcome::kNoValues:
+            throw CommandError(path.string() + ": no channel of the object has values");
+        case import::ObjectOutcome::kRecords:
+            break;
+        default:
+            throw CommandError(path.string() + ": not an object of device type " +
+                               std::to_string(deviceType) + " (rejected by its handler)");
     }
 
     ImportMachine target(args, *machineText);

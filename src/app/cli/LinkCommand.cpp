@@ -21,6 +21,7 @@
 #include "link/LinkTexts.hpp"
 #include "link/LinkVocabulary.hpp"
 #include "link/protocol/Link.hpp"
+#include "link/protocol/ObjectFiles.hpp"
 
 namespace velmar::cli {
 namespace {
@@ -112,13 +113,12 @@ int Read(LinkSession& s, const Arguments& args) {
         if (it == entries.end()) {
             throw CommandError("the instrument has no object " + std::to_string(number));
         }
-        const fs::path target = dir / link::ObjectFileName(*it);
-        // The object is built under a hidden name and appears only when complete.
-        common::PendingNewFile file(target);
+        // The object is built under a hidden name and appears only when complete; a file of the same name
+        // (another object of that type and second, or an earlier read) stays, and the object takes the next
+        // free variant of the name.
+        common::PendingNewFile file(dir / link::ObjectFileName(*it));
         const std::uint64_t bytes = s.ReadObject(*it, [&](std::string_view block) { file.Write(block); });
-        if (!file.TryPublish(target)) {
-            throw CommandError("the file " + target.string() + " exists already");
-        }
+        const fs::path target = link::PublishUnderFreeName(file, file.Target());
         json.BeginObject(true);
         json.Field("number", number);
         json.Field("path", ValidUtf8(target.string()));

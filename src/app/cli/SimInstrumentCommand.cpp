@@ -19,10 +19,13 @@ void PrintSimUsage(std::FILE* out) {
     std::fputs(
         "usage: velmar-cli sim instrument [--tcp PORT | --pty] [--protocol V] [--hang-up-at-block K]\n"
         "                                 [--device-type T] [--demo classic|pump]\n"
+        "                                 [--announce-blocks N] [--read-payload P]\n"
         "  --tcp PORT          listen on 127.0.0.1:PORT (0, the default: a free port)\n"
         "  --pty               open a pty pair and listen on its slave\n"
         "  --protocol V        the protocol version x100 to announce (106..202, default 201)\n"
         "  --hang-up-at-block K  drop the connection when block K of an object is asked for\n"
+        "  --announce-blocks N object reads announce N blocks whatever the object holds (a damaged header)\n"
+        "  --read-payload P    payload bytes per block of object reads (1..65528, default 1024)\n"
         "  --device-type T     the instrument's device type (70, the default; 10, 50, 60, 120, 20, 140, 12,\n"
         "                      71, 11, 51, 61): its objects are laid out as that family's\n"
         "  --demo classic|pump what its memory holds: classic (two machines, signals, spectra, a route; "
@@ -40,8 +43,9 @@ int RunSimCommand(std::span<const std::string_view> argv) {
     if (!argv.empty() && argv[0] == "collector") {
         return RunSimCollectorCommand(argv.subspan(1));
     }
-    static constexpr std::string_view kWithValue[] = {"--tcp", "--protocol", "--hang-up-at-block",
-                                                      "--device-type", "--demo"};
+    static constexpr std::string_view kWithValue[] = {"--tcp",         "--protocol", "--hang-up-at-block",
+                                                      "--device-type", "--demo",     "--announce-blocks",
+                                                      "--read-payload"};
     static constexpr std::string_view kFlags[] = {"--pty", "--help"};
     try {
         const Arguments args = SplitArguments(argv, kWithValue, kFlags);
@@ -73,6 +77,13 @@ int RunSimCommand(std::span<const std::string_view> argv) {
         if (const auto k = args.Get("--hang-up-at-block")) {
             sim.Faults().hangUpAtObjectBlock =
                 static_cast<int>(ParseCount("--hang-up-at-block", *k, 1, 65535));
+        }
+        if (const auto n = args.Get("--announce-blocks")) {
+            sim.Faults().announcedBlocks =
+                static_cast<std::uint16_t>(ParseCount("--announce-blocks", *n, 1, 65535));
+        }
+        if (const auto p = args.Get("--read-payload")) {
+            sim.Faults().readPayload = static_cast<std::uint16_t>(ParseCount("--read-payload", *p, 1, 65528));
         }
         // The server thread must not take the signals: they end the program here, in order.
         sigset_t signals;

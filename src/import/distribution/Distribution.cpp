@@ -17,9 +17,13 @@
 #include "archive/node/DataHeader.hpp"
 #include "archive/node/FailOpenFile.hpp"
 #include "archive/node/NodePtr.hpp"
+#include "common/TextIds.hpp"
+#include "common/codec/Codepage.hpp"
 #include "common/codec/DayCount.hpp"
 #include "common/codec/Numbers.hpp"
 #include "common/codec/Real48.hpp"
+#include "import/ImportTexts.hpp"
+#include "import/TextIds.hpp"
 
 namespace velmar::import {
 namespace {
@@ -353,6 +357,19 @@ double ComputedRms(const ImportRecord& r, const analysis::TransformEngine* engin
     }
 }
 
+// A new file is built under a hidden name (".M3240305.001.tmp-XXXXXX"); the user knows it by the name it
+// is to get.
+std::filesystem::path NameToBe(const std::filesystem::path& building) {
+    std::string name = building.filename().string();
+    if (name.starts_with('.')) {
+        name.erase(0, 1);
+        if (const auto at = name.rfind(".tmp-"); at != std::string::npos) {
+            name.erase(at);
+        }
+    }
+    return building.parent_path() / name;
+}
+
 struct ChannelWrite {
     double rms = 0;
     archive::TChannelRecord record;
@@ -385,15 +402,14 @@ ChannelWrite WriteChannel(archive::TZamerFile& file, const ImportRecord& r, int 
     ch.carriedWord = 0;
     ch.carriedReal = 0;
     if (!file.SetChannel(c, ch)) {
-        throw std::runtime_error("channel " + std::to_string(c) + " is outside the file");
+        throw std::runtime_error(ImportFormat(text::kWriteChannelOutside, {c}));
     }
     if (file.WriteChannelData(c, r.values) < 0) {
-        throw std::runtime_error("channel " + std::to_string(c) + ": the values could not be stored");
+        throw std::runtime_error(ImportFormat(text::kWriteChannelValues, {c}));
     }
     if (const auto extra = r.FindExtra(archive::kChannelBlockPhaseResponse)) {
         if (!file.WriteChannelBlock(c, archive::kChannelBlockPhaseResponse, *extra)) {
-            throw std::runtime_error("channel " + std::to_string(c) +
-                                     ": its phase response could not be stored");
+            throw std::runtime_error(ImportFormat(text::kWriteChannelPhase, {c}));
         }
     }
     return {ch.rms, file.GetChannel(c)};
@@ -421,26 +437,36 @@ WriteResult DistributionModel::WriteMeasurement(const TechParamInput& params) {
     WriteResult result;
     if (machine_ == nullptr) {
         result.outcome = WriteOutcome::kNoMachine;
-        result.error = "no machine";
+        result.error = ImportText(text::kWriteNoMachine);
         return result;
     }
     std::vector<std::size_t> assigned;
+    std::vector<std::size_t> empty;
     for (std::size_t r = 0; r < rows_.size(); ++r) {
         if (rows_[r].assigned) {
-            assigned.push_back(r);
+            // A channel without values would make the whole file fail: it is left out, the others written.
+            (HasValues(rows_[r].assigned->record) ? assigned : empty).push_back(r);
         }
     }
     if (assigned.empty()) {
         result.outcome = WriteOutcome::kNothingAssigned;
-        result.error = "no record is assigned to a channel";
+        result.error = ImportText(empty.empty() ? text::kWriteNothingAssigned : text::kObjectNoValues);
+        return result;
+    }
+    // The comment is stored as Windows-1251; one it cannot hold is refused before anything is written.
+    if (std::string misfits = common::Cp1251Misfits(params.comment); !misfits.empty()) {
+        result.outcome = WriteOutcome::kFailed;
+        result.error = common::FormatText(common::text::kCharactersNotInCp1251, {misfits});
         return result;
     }
     const ImportRecord& first = rows_[assigned.front()].assigned->record;
     const common::CivilTime moment = ValidMoment(first.date).value_or(common::LocalNow());
     const int channelCount = machine_->GetChannelCount();
+    std::filesystem::path target;
     try {
         archive::TZamerFile file =
             archive::TZamerFile::BuildNewMeasurement(machine_->GetPath(), channelCount, moment);
+        target = NameToBe(file.Path());
         file.Hold();
         archive::ZamerHeader header = file.GetHeader();
         common::SetRecordMoment(header, moment);
@@ -460,7 +486,7 @@ WriteResult DistributionModel::WriteMeasurement(const TechParamInput& params) {
         for (std::size_t r : assigned) {
             if (options_.progress && !options_.progress(written, static_cast<int>(assigned.size()))) {
                 result.outcome = WriteOutcome::kStopped;
-                result.error = "stopped";
+                result.error = ImportText(text::kWriteStopped);
                 return result;
             }
             const ImportRecord& rec = rows_[r].assigned->record;
@@ -497,13 +523,23 @@ WriteResult DistributionModel::WriteMeasurement(const TechParamInput& params) {
         result.channelsWritten = written;
         result.state = state;
     } catch (const std::exception& e) {
-        // The unpublished file goes with its object; every record stays assigned.
+        // The unpublished file goes with its object; every record stays assigned. The archive names the
+        // file in its own messages; a channel that failed here is said with the file's name.
         result.outcome = WriteOutcome::kFailed;
-        result.error = e.what();
+        const std::string what = e.what();
+        const std::filesystem::path where = target.empty() ? machine_->GetPath() : target;
+        const std::string named = target.empty() ? where.string() : target.filename().string();
+        result.error = what.find(named) != std::string::npos
+                           ? what
+                           : ImportFormat(text::kWriteFileReason, {where.string(), what});
         return result;
     }
     result.outcome = WriteOutcome::kWritten;
     for (std::size_t r : assigned) {
+        rows_[r].assigned.reset();
+    }
+    for (std::size_t r : empty) {
+        result.leftOut.push_back(std::move(rows_[r].assigned->caption));
         rows_[r].assigned.reset();
     }
     for (DistributionRow& row : markers_) {

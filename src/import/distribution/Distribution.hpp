@@ -74,7 +74,9 @@ struct WriteResult {
     std::filesystem::path file;  // the published measurement file
     int channelsWritten = 0;
     int state = kStateGreen;
-    std::string error;  // what failed, for logs and the command line
+    std::string error;  // what failed and, where a file was being made, its name (shown to the user)
+    // Captions of the assigned records that had no values: left out of the written file and dropped.
+    std::vector<std::string> leftOut;
 };
 
 struct DistributionOptions {
@@ -134,8 +136,9 @@ class DistributionModel : public ImportSink {
 
     // Writes the assigned channel rows as one new measurement file in the machine's directory, built under
     // a hidden name and published without replacing anything, then adds it to the machine and recomputes
-    // the machine's state. On success the rows are emptied and marker records dropped; on any failure
-    // nothing appears in the directory and every record stays where it was.
+    // the machine's state. Records without values are left out (named in the result) and never stop the
+    // others. On success the rows are emptied and marker records dropped; on any failure nothing appears
+    // in the directory and every record stays where it was.
     WriteResult WriteMeasurement(const TechParamInput& params);
 
     // The collectors' path: SetMachine, Distribute, and when something was assigned, EstimateShaft, ask

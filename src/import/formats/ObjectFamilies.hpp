@@ -11,8 +11,10 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "import/records/ImportRecord.hpp"
+#include "link/protocol/Link.hpp"
 
 namespace velmar::archive {
 class TAgregatDBLevel;
@@ -34,7 +36,7 @@ struct CaptionTexts {
 };
 
 // Largest object a handler reads; instrument objects are far smaller.
-inline constexpr std::size_t kMaxObjectBytes = 64u << 20;
+inline constexpr std::size_t kMaxObjectBytes = link::kMaxObjectBytes;
 
 // Whether a family handler exists for the device type.
 bool HasObjectHandler(int deviceType);
@@ -66,6 +68,47 @@ struct ObjectTarget {
 // object is rejected (0) like any object no handler takes.
 int HandleObjectFile(const std::filesystem::path& path, int deviceType, const ObjectTarget& target,
                      const CaptionTexts& texts = CaptionTexts::Defaults());
+
+// What became of one object handed to the import.
+enum class ObjectOutcome {
+    kRecords,          // its records with values went to the sink
+    kRunupWritten,     // a run-up file under the target's machine
+    kRunupPending,     // a run-up object and no machine to write it under: its bytes are in `runup`
+    kNoHandler,        // no family for the device type
+    kRejected,         // the family refused it: a wrong checksum, not a measurement, an unknown layout
+    kNoValues,         // the family took it, but none of its records has values
+    kRunupBadData,     // a damaged run-up object: nothing written
+    kRunupNotWritten,  // the run-up file could not be written: nothing left behind
+    kUnreadable,       // its file could not be read (gone, too large, not a regular file)
+};
+
+struct ObjectReport {
+    ObjectOutcome outcome = ObjectOutcome::kRejected;
+    std::filesystem::path file;        // kRunupWritten: the run-up file
+    std::vector<std::string> leftOut;  // captions of the records left out for having no values
+    std::vector<std::uint8_t> runup;   // kRunupPending: the object's bytes
+
+    // Whether the object made it into the import: records delivered or a run-up file written.
+    bool Imported() const {
+        return outcome == ObjectOutcome::kRecords || outcome == ObjectOutcome::kRunupWritten;
+    }
+};
+
+// One object into the import: records that have values go to the target's sink, records without values
+// are left out and named in the report (a channel cut short never costs the good ones their measurement);
+// a run-up object becomes a run-up file under the target's machine, or waits in the report when there is
+// none. Nothing is shown: the caller tells the user what the report says.
+ObjectReport ImportObject(std::span<const std::uint8_t> bytes, int deviceType, const ObjectTarget& target,
+                          const CaptionTexts& texts = CaptionTexts::Defaults());
+
+// The same for an object saved in a file (read through the bounded-read gateway). The file is deleted once
+// the object is imported; an object that was not (rejected, no handler, no values, a run-up waiting or not
+// written) keeps its file, so that what the instrument sent is not lost with the reason.
+ObjectReport ImportObjectFile(const std::filesystem::path& path, int deviceType, const ObjectTarget& target,
+                              const CaptionTexts& texts = CaptionTexts::Defaults());
+
+// Why an object with this outcome was not imported, in a few words ("" for the imported ones).
+std::string ObjectOutcomeReason(ObjectOutcome outcome);
 
 // The families, for the tests and the fuzz targets.
 int Parse287Family(std::span<const std::uint8_t> bytes, int deviceType, ImportSink& sink,

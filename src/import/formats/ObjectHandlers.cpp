@@ -8,6 +8,8 @@
 #include "common/StringTable.hpp"
 #include "common/Vocabulary.hpp"
 #include "common/io/FileGateway.hpp"
+#include "import/ImportTexts.hpp"
+#include "import/TextIds.hpp"
 #include "import/formats/ObjectBytes.hpp"
 #include "import/formats/ObjectFamilies.hpp"
 #include "import/formats/RunupObjects.hpp"
@@ -101,6 +103,97 @@ int ParseObject(std::span<const std::uint8_t> bytes, int deviceType, ImportSink&
     }
 }
 
+ObjectReport ImportObject(std::span<const std::uint8_t> bytes, int deviceType, const ObjectTarget& target,
+                          const CaptionTexts& texts) {
+    ObjectReport report;
+    if (IsRunupObject(bytes, deviceType)) {
+        if (target.machine == nullptr) {
+            report.outcome = ObjectOutcome::kRunupPending;
+            report.runup.assign(bytes.begin(), bytes.end());
+            return report;
+        }
+        const RunupResult written =
+            WriteRunupObject(bytes, deviceType, *target.machine, target.now, target.ui);
+        switch (written.outcome) {
+            case RunupOutcome::kWritten:
+                report.outcome = ObjectOutcome::kRunupWritten;
+                report.file = written.file;
+                break;
+            case RunupOutcome::kBadData:
+            case RunupOutcome::kNotRunup:
+                report.outcome = ObjectOutcome::kRunupBadData;
+                break;
+            case RunupOutcome::kCannotWrite:
+                report.outcome = ObjectOutcome::kRunupNotWritten;
+                break;
+        }
+        return report;
+    }
+    if (!HasObjectHandler(deviceType)) {
+        report.outcome = ObjectOutcome::kNoHandler;
+        return report;
+    }
+    ImportRecordList parsed;
+    if (ParseObject(bytes, deviceType, parsed, texts) != 1) {
+        report.outcome = ObjectOutcome::kRejected;
+        return report;
+    }
+    bool any = false;
+    for (CaptionedRecord& item : parsed.items) {
+        if (!HasValues(item.record)) {
+            report.leftOut.push_back(std::move(item.caption));
+            continue;
+        }
+        any = true;
+        if (target.sink != nullptr) {
+            target.sink->Add(std::move(item.caption), std::move(item.record));
+        }
+    }
+    report.outcome = any ? ObjectOutcome::kRecords : ObjectOutcome::kNoValues;
+    return report;
+}
+
+ObjectReport ImportObjectFile(const std::filesystem::path& path, int deviceType, const ObjectTarget& target,
+                              const CaptionTexts& texts) {
+    const common::FileContent content = common::ReadBoundedFile(path, kMaxObjectBytes);
+    if (!content.Ok()) {
+        ObjectReport report;
+        report.outcome = ObjectOutcome::kUnreadable;
+        return report;
+    }
+    const auto* data = reinterpret_cast<const std::uint8_t*>(content.bytes.data());
+    ObjectReport report =
+        ImportObject(std::span<const std::uint8_t>(data, content.bytes.size()), deviceType, target, texts);
+    if (report.Imported()) {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+    }
+    return report;
+}
+
+std::string ObjectOutcomeReason(ObjectOutcome outcome) {
+    switch (outcome) {
+        case ObjectOutcome::kRecords:
+        case ObjectOutcome::kRunupWritten:
+            return {};
+        case ObjectOutcome::kRunupPending:
+            return ImportText(text::kObjectRunupNoMachine);
+        case ObjectOutcome::kNoHandler:
+            return ImportText(text::kObjectNoHandler);
+        case ObjectOutcome::kRejected:
+            return ImportText(text::kObjectRejected);
+        case ObjectOutcome::kNoValues:
+            return ImportText(text::kObjectNoValues);
+        case ObjectOutcome::kRunupBadData:
+            return ImportText(text::kObjectRunupDamaged);
+        case ObjectOutcome::kRunupNotWritten:
+            return ImportText(text::kObjectRunupNotWritten);
+        case ObjectOutcome::kUnreadable:
+            return ImportText(text::kObjectUnreadable);
+    }
+    return {};
+}
+
 int HandleObjectFile(const std::filesystem::path& path, int deviceType, ImportSink* sink,
                      const CaptionTexts& texts) {
     ObjectTarget target;
@@ -118,14 +211,12 @@ int HandleObjectFile(const std::filesystem::path& path, int deviceType, const Ob
     if (content.Ok()) {
         const auto* data = reinterpret_cast<const std::uint8_t*>(content.bytes.data());
         const std::span<const std::uint8_t> bytes(data, content.bytes.size());
-        if (IsRunupObject(bytes, deviceType)) {
-            if (target.machine != nullptr) {
-                const RunupResult written =
-                    WriteRunupObject(bytes, deviceType, *target.machine, target.now, target.ui);
-                answer = written.outcome == RunupOutcome::kWritten ? 1 : 0;
-            }
+        if (IsRunupObject(bytes, deviceType) && target.machine == nullptr) {
+            answer = 0;
         } else {
-            answer = ParseObject(bytes, deviceType, *target.sink, texts);
+            const ObjectReport report = ImportObject(bytes, deviceType, target, texts);
+            // A measurement whose channels all came without values was still taken by its family.
+            answer = report.Imported() || report.outcome == ObjectOutcome::kNoValues ? 1 : 0;
         }
     }
     // Only a regular file is ever removed: a directory or a device under the name is not ours.

@@ -36,6 +36,13 @@ void ImportRecord::FreeValues() {
     }
 }
 
+bool HasValues(const ImportRecord& r) {
+    // The measurement file keeps spectra with a phase per line as (amplitude, phase) pairs (flag bit 0); one
+    // lone value is no pair.
+    const bool pairs = (r.kind == 4 || r.kind == 8 || r.kind == 16 || r.kind == 32) && (r.flags & 1) != 0;
+    return pairs ? r.values.size() >= 2 : !r.values.empty();
+}
+
 namespace {
 
 auto Moment(const ImportRecord* r) {

@@ -67,6 +67,11 @@ struct ImportRecord {
     void FreeValues();
 };
 
+// Whether the record holds anything a measurement channel can store: at least one value, and a whole
+// (amplitude, phase) pair for a spectrum kept in pairs. A channel cut short by its instrument, or of a kind
+// the instrument's code does not name, has none and is left out of a measurement, never written empty.
+bool HasValues(const ImportRecord& record);
+
 // -1, 0 or 1 by date and time; a missing record counts as the earliest moment.
 int CompareImportRecords(const ImportRecord* a, const ImportRecord* b);
 

@@ -319,6 +319,13 @@ int TLink::StartRead106(std::uint8_t command, std::uint16_t kind, std::uint32_t 
             return;
         }
         log_.Write("StartRead106c " + std::to_string(header_.n));
+        if (header_.n != 0 && header_.s >= kBlockOverhead &&
+            std::uint64_t{header_.n} * (header_.s - kBlockOverhead) > kMaxObjectBytes) {
+            log_.Write("StartRead106 too large " + std::to_string(header_.n) + " x " +
+                       std::to_string(header_.s));
+            result = code::kObjectTooLarge;
+            return;
+        }
         if (header_.n == 0 || header_.s == 0 || cb.start(header_) != 1) {
             log_.Write("StartRead106 end2");
             result = code::kEmptyObject;

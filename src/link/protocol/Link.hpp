@@ -20,6 +20,11 @@
 
 namespace velmar::link {
 
+// The largest object a read accepts. The header announces N blocks of S bytes, up to 4 GB; no instrument
+// keeps objects near this size, so a larger announcement is a damaged header, refused before any block is
+// asked for and before any receiver has written a byte.
+inline constexpr std::uint64_t kMaxObjectBytes = 64u << 20;
+
 // Makes the stream of the port the settings select.
 using StreamFactory = std::function<std::unique_ptr<ByteStream>(const LinkParams& params, Waiter& waiter)>;
 // The factory of the real ports: termios, TCP, libusb, ppdev.
@@ -79,7 +84,8 @@ class TLink {
     // The handler of the connected device: its slot, or slot 5. Device types beyond the table have none.
     ImportHandler HandlerForDevice() const;
 
-    // Block read on the open port (protocols 106..109, 201, 202; others 0).
+    // Block read on the open port (protocols 106..109, 201, 202; others 0). A header announcing more than
+    // kMaxObjectBytes of payload gives code::kObjectTooLarge before the start callback.
     int StartRead(std::uint8_t command, std::uint16_t kind, std::uint32_t number,
                   const ReadCallbacks& callbacks);
     // The object list (command 9): the entries `accept` keeps, at most 5001; the port must be open.

@@ -6,6 +6,7 @@
 #include "common/io/IniFile.hpp"
 #include "common/io/Paths.hpp"
 #include "link/LinkVocabulary.hpp"
+#include "link/protocol/ObjectFiles.hpp"
 
 namespace velmar::link {
 
@@ -127,8 +128,7 @@ int LinkLibrary::ReadByRequest(const std::filesystem::path& iniFile, std::string
     // The work folder, not the current directory: the program never depends on where it was started.
     std::error_code ec;
     std::filesystem::create_directories(link.Params().workDir, ec);
-    const std::filesystem::path target = link.Params().workDir / ObjectFileName(entry);
-    int result = 0;
+    std::filesystem::path target = link.Params().workDir / ObjectFileName(entry);
     try {
         common::PendingNewFile file(target);
         if (link.OpenPort() != 1) {
@@ -137,22 +137,25 @@ int LinkLibrary::ReadByRequest(const std::filesystem::path& iniFile, std::string
         ReadCallbacks rc;
         rc.start = [](const HeaderAnswer&) { return 1; };
         rc.block = [&](std::span<const std::uint8_t> payload, int) {
-            file.Write(std::string_view(reinterpret_cast<const char*>(payload.data()), payload.size()));
+            try {
+                file.Write(std::string_view(reinterpret_cast<const char*>(payload.data()), payload.size()));
+            } catch (const std::exception&) {
+                return code::kCreateTempFile;
+            }
             return 1;
         };
         rc.finish = [](int) { return 1; };
         const std::uint32_t number = entry.Number();
-        result = link.StartRead(2, static_cast<std::uint16_t>(entry.TypeCode()), number, rc);
+        const int result = link.StartRead(2, static_cast<std::uint16_t>(entry.TypeCode()), number, rc);
         link.ClosePort();
+        if (result == code::kObjectTooLarge || result == code::kCreateTempFile) {
+            return result;
+        }
         if (result != 1) {
             return code::kDataRead;
         }
-        if (!file.TryPublish(target)) {
-            std::filesystem::remove(target, ec);
-            if (!file.TryPublish(target)) {
-                return code::kCreateTempFile;
-            }
-        }
+        // A file of the same name (another object of that second, or one an earlier reading left) stays.
+        target = PublishUnderFreeName(file, target);
     } catch (const std::exception&) {
         return code::kCreateTempFile;
     }
@@ -161,7 +164,14 @@ int LinkLibrary::ReadByRequest(const std::filesystem::path& iniFile, std::string
         log_->Write("LinkParams.Import==nil 3 " + std::to_string(link.Ident().deviceType));
         return code::kNoImportHandler;
     }
-    return handler(target, static_cast<int>(link.Ident().deviceType));
+    try {
+        return handler(target, static_cast<int>(link.Ident().deviceType));
+    } catch (const std::exception& e) {
+        log_->Write(std::string("ReadByRequest ErrorProcessingData ") + e.what());
+    } catch (...) {
+        log_->Write("ReadByRequest ErrorProcessingData");
+    }
+    return code::kProcessingData;
 }
 
 int LinkLibrary::ReadRouteByName(const std::filesystem::path& iniFile, std::string_view name,

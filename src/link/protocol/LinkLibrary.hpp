@@ -44,7 +44,9 @@ class LinkLibrary {
     int WriteObjectToDevice(const std::filesystem::path& iniFile, std::uint8_t command, std::uint32_t id,
                             const WriteCallbacks& callbacks, std::span<const std::uint8_t> data);
     // Asks the instrument for the object of that name, reads it into the work folder and hands the file to
-    // the device's import handler: the handler's result, or -60, -61, -62, -63, -203.
+    // the device's import handler: the handler's result, or -60, -61, -62, -63, -85 (the object announced
+    // is too large; nothing was written), -203, and -79 when the handler throws (it never leaves here). A
+    // file of the same name in the work folder is kept: the object gets the next free variant of it.
     int ReadByRequest(const std::filesystem::path& iniFile, std::string_view name,
                       std::span<const HandlerEntry> handlers);
     // The same for a route; the route readers are not part of this program yet: -202 once the route is

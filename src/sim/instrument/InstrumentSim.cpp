@@ -148,7 +148,8 @@ void InstrumentSim::HandleCommand(const link::CommandFrame& c) {
                 AnswerHeader(0, 0xFF, 0, 0);
                 return;
             }
-            const std::size_t blocks = (o->data.size() + p - 1) / p;
+            const std::size_t filled = (o->data.size() + p - 1) / p;
+            const std::size_t blocks = faults_.announcedBlocks != 0 ? faults_.announcedBlocks : filled;
             if (w[3] == 0) {
                 if (faults_.emptyHeaders || blocks == 0) {
                     AnswerHeader(0, 0, 0, 0);
@@ -165,6 +166,10 @@ void InstrumentSim::HandleCommand(const link::CommandFrame& c) {
                 return;
             }
             const std::size_t from = (w[3] - 1) * p;
+            if (from >= o->data.size()) {
+                AnswerBlock({}, p + 7);
+                return;
+            }
             AnswerBlock(
                 std::span<const std::uint8_t>(o->data).subspan(from, std::min(p, o->data.size() - from)),
                 p + 7);

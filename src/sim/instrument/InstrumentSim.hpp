@@ -44,6 +44,9 @@ struct SimFaults {
     bool wrongDeleteEcho = false;
     // Block frames of reads carry this many payload bytes (the last block zero-filled).
     std::uint16_t readPayload = 1024;
+    // Object reads announce this many blocks (0: as many as the object fills); blocks past the object's
+    // data come zero-filled. With readPayload 0xFFF8 and 0xFFFF blocks the header claims 4 GB.
+    std::uint16_t announcedBlocks = 0;
     // The list answers with a block frame of this size instead of 71 (0: 71).
     std::uint16_t listBlockSize = 0;
 };

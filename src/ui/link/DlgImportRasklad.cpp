@@ -16,6 +16,7 @@
 
 #include "archive/kinds/plant/AgregatDBLevel.hpp"
 #include "common/UiPort.hpp"
+#include "import/ImportTexts.hpp"
 #include "import/TextIds.hpp"
 #include "ui/kit/text/QtText.hpp"
 #include "ui/kit/text/TextIds.hpp"
@@ -224,6 +225,13 @@ void TDlgImportRasklad::Confirm() {
     }
     lastWrite_ = model_.WriteMeasurement(*input);
     if (lastWrite_.outcome == import::WriteOutcome::kWritten) {
+        if (!lastWrite_.leftOut.empty()) {
+            std::string message = import::ImportText(import::text::kRecordsLeftOut);
+            for (const std::string& caption : lastWrite_.leftOut) {
+                message += "\n" + import::ImportFormat(import::text::kRecordNoValues, {caption});
+            }
+            setup_.ui->MessageDialog(message, common::DialogType::Warning, common::kButtonOk);
+        }
         accept();
         return;
     }

@@ -19,6 +19,8 @@
 #include <QVBoxLayout>
 
 #include "common/UiPort.hpp"
+#include "import/ImportTexts.hpp"
+#include "import/TextIds.hpp"
 #include "link/LinkParams.hpp"
 #include "link/LinkVocabulary.hpp"
 #include "ui/kit/text/QtText.hpp"
@@ -276,12 +278,18 @@ void T_ImportDlg::RunWorker(std::function<void()> work, std::function<void()> fi
     started_ = std::chrono::steady_clock::now();
     worker_ = std::thread([this, work = std::move(work), finished = std::move(finished)]() mutable {
         work();
+        // Whether the transfer ended on a stop (the user's, or the window's as it closes) or by itself.
+        const bool stopped = session_->Stop().load();
         QMetaObject::invokeMethod(
             this,
-            [this, finished = std::move(finished)] {
+            [this, stopped, finished = std::move(finished)]() mutable {
                 JoinWorker();
                 SetBusy(false);
-                if (!closing_) {
+                if (asking_) {
+                    // Not over the open question: told once it is answered, whatever the answer.
+                    pendingReport_ = std::move(finished);
+                } else if (!closing_ || !stopped) {
+                    // A failure of its own is told even when the window is closing.
                     finished();
                 }
                 UpdateButtons();
@@ -310,9 +318,13 @@ void T_ImportDlg::ShowDevice() {
     }
     line("PriborProgVersion", QStr(link::VersionText(id.programVersion)));
     line("PriborLinkVersion", QStr(link::VersionText(id.protocolVersion)));
-    line("PriborFlash", QString::asprintf("%.1f", id.flash / 1024.0) + QStringLiteral(" Kb"));
+    const auto kilobytes = [](std::uint32_t bytes) {
+        return QStr(import::ImportFormat(import::text::kKilobytes,
+                                         {QString::asprintf("%.1f", bytes / 1024.0).toStdString()}));
+    };
+    line("PriborFlash", kilobytes(id.flash));
     if (DeviceShowsEeprom(id.deviceType)) {
-        line("PriborEeprom", QString::asprintf("%.1f", id.eeprom / 1024.0) + QStringLiteral(" Kb"));
+        line("PriborEeprom", kilobytes(id.eeprom));
     }
     memo_->setPlainText(labels.join(QChar('\n')));
     memoParam_->setPlainText(values.join(QChar('\n')));
@@ -325,6 +337,19 @@ void T_ImportDlg::ShowSearchFailure(int result) {
     items_.clear();
     model_ = ImportTree();
     const link::PortKind kind = session_->Params().portKind;
+    if (kind == link::PortKind::kEthernet &&
+        (result == link::code::kPortInit || result == link::code::kDeviceNotFound)) {
+        const link::LinkParams& p = session_->Params();
+        const std::string address = p.ip + ":" + std::to_string(p.ethernetPort);
+        if (result == link::code::kPortInit) {
+            setup_.ui->MessageDialog(import::ImportFormat(import::text::kEthernetOpenFailed, {address}),
+                                     common::DialogType::Error, common::kButtonOk);
+        } else {
+            setup_.ui->MessageDialog(import::ImportFormat(import::text::kEthernetNotFound, {address}),
+                                     common::DialogType::Information, common::kButtonOk);
+        }
+        return;
+    }
     const char* port = kind == link::PortKind::kCom   ? "ComPort"
                        : kind == link::PortKind::kLpt ? "LptPort"
                                                       : "USBPort";
@@ -487,7 +512,9 @@ void T_ImportDlg::BtnLoadClick() {
         jobs.push_back(
             {n, e, model_.TempFilePath(n, workDir_, link::DataTypeName(texts_, e.TypeCode(), device))});
     }
-    readWithoutHandler_ = false;
+    notImported_.clear();
+    leftOut_.clear();
+    filesKept_ = false;
     SetTitle(QStr(texts_.Get("LoadDlg", "LoadDlgLabelWiat")));
     SetProgress(QStr(FormatCounts(texts_.Get("LoadDlg", "LoadDlgCaptionLoading"), 0, 0)), 0, 0);
     auto result = std::make_shared<int>(0);
@@ -508,11 +535,11 @@ void T_ImportDlg::BtnLoadClick() {
             SetTitle({});
             SetProgress({}, 0, 0);
             const int r = *result;
+            // What did not go in is told whether the read ended well or not.
+            if (const std::string summary = ReadSummary(); !summary.empty()) {
+                setup_.ui->MessageDialog(summary, common::DialogType::Warning, common::kButtonOk);
+            }
             if (r == 1 || r == import_code::kAlreadyRead) {
-                if (readWithoutHandler_) {
-                    setup_.ui->MessageDialog(UiFormat(text::kNoHandlerForDevice, {workDir_.string()}),
-                                             common::DialogType::Information, common::kButtonOk);
-                }
                 return;
             }
             std::string message = link::ResultText(texts_, r);
@@ -529,16 +556,69 @@ void T_ImportDlg::OnObjectDone(ObjectDone done) {
     if (done.result != 1) {
         return;
     }
+    import::ObjectReport report;
+    if (done.handled) {
+        report = std::move(done.report);
+    } else {
+        report.outcome = import::ObjectOutcome::kNoHandler;
+    }
+    if (report.outcome == import::ObjectOutcome::kRunupPending && setup_.writeRunup) {
+        // The archive is touched only here, on the window's thread.
+        report = setup_.writeRunup(report.runup, static_cast<int>(session_->Ident().deviceType));
+        if (report.Imported()) {
+            std::error_code ec;
+            std::filesystem::remove(done.file, ec);
+        }
+    }
+    std::string caption = model_.Node(done.node).caption;
+    if (caption.rfind("(-) ", 0) == 0 || caption.rfind("(+) ", 0) == 0) {
+        caption.erase(0, 4);
+    }
+    for (const std::string& left : report.leftOut) {
+        leftOut_.push_back(import::ImportFormat(import::text::kRecordNoValues, {left}));
+    }
+    if (!report.Imported()) {
+        // Not read as far as the archive is concerned: the mark stays "(-)" and the file stays for the user.
+        notImported_.push_back(import::ImportFormat(import::text::kObjectLine,
+                                                    {caption, import::ObjectOutcomeReason(report.outcome)}));
+        std::error_code ec;
+        filesKept_ = filesKept_ || std::filesystem::exists(done.file, ec);
+        return;
+    }
     model_.MarkRead(done.node);
     if (QTreeWidgetItem* item = Item(done.node)) {
         item->setText(0, QStr(model_.Node(done.node).caption));
     }
-    if (!done.handled) {
-        readWithoutHandler_ = true;
-    }
     if (setup_.deliver && !done.records.items.empty()) {
         setup_.deliver(std::move(done.records));
     }
+}
+
+std::string T_ImportDlg::ReadSummary() const {
+    std::string text;
+    const auto add = [&text](const std::string& line) {
+        text += text.empty() ? "" : "\n";
+        text += line;
+    };
+    if (!notImported_.empty()) {
+        add(import::ImportText(import::text::kObjectsNotImported));
+        for (const std::string& line : notImported_) {
+            add(line);
+        }
+        if (filesKept_) {
+            add(import::ImportFormat(import::text::kObjectFilesKept, {workDir_.string()}));
+        }
+    }
+    if (!leftOut_.empty()) {
+        if (!text.empty()) {
+            text += "\n";
+        }
+        add(import::ImportText(import::text::kRecordsLeftOut));
+        for (const std::string& line : leftOut_) {
+            add(line);
+        }
+    }
+    return text;
 }
 
 void T_ImportDlg::BtnStopClick() {
@@ -566,10 +646,23 @@ void T_ImportDlg::ItemInterfaceSetupClick() {
 }
 
 void T_ImportDlg::done(int result) {
-    if (result != 1 && result != 2 && setup_.ui != nullptr &&
-        setup_.ui->MessageDialog(texts_.Get("MainForm", "DialogClose"), common::DialogType::Confirmation,
-                                 common::kButtonYes | common::kButtonNo) != common::kResultYes) {
-        return;
+    if (asking_) {
+        return;  // the question is open already
+    }
+    if (result != 1 && result != 2 && setup_.ui != nullptr) {
+        asking_ = true;
+        const int answer =
+            setup_.ui->MessageDialog(texts_.Get("MainForm", "DialogClose"), common::DialogType::Confirmation,
+                                     common::kButtonYes | common::kButtonNo);
+        asking_ = false;
+        // A transfer that ended while the question was open says now what it has to say.
+        if (std::function<void()> report = std::move(pendingReport_)) {
+            pendingReport_ = nullptr;
+            report();
+        }
+        if (answer != common::kResultYes) {
+            return;
+        }
     }
     closing_ = true;
     // A transfer in progress ends at its next step; the window goes only once the worker has.

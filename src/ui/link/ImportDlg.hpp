@@ -11,7 +11,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <QDialog>
 
@@ -46,6 +49,9 @@ struct ImportDlgSetup {
     ImportLinkSession::Handler handler;  // runs on the worker thread
     // The records of each object read, on the window's thread.
     std::function<void(import::ImportRecordList records)> deliver;
+    // Writes a run-up object (which gives no records) under the target machine, on the window's thread;
+    // without it run-up objects are not imported.
+    std::function<import::ObjectReport(std::span<const std::uint8_t> object, int deviceType)> writeRunup;
     // The link settings dialog: 1 when changed.
     std::function<int(const std::filesystem::path& iniFile)> editSettings;
 };
@@ -88,6 +94,8 @@ class T_ImportDlg final : public QDialog {
     void ShowSearchFailure(int result);
     void FillTree();
     void OnObjectDone(ObjectDone done);
+    // What the last read did not import, and why; empty when everything went in.
+    std::string ReadSummary() const;
     void SetTitle(const QString& title);
     void SetProgress(const QString& text, int position, int maximum);
     int SelectedNode() const;
@@ -104,7 +112,15 @@ class T_ImportDlg final : public QDialog {
     std::thread worker_;
     bool busy_ = false;
     bool closing_ = false;
-    bool readWithoutHandler_ = false;
+    // "Закончить работу со связью ?" is open: what a transfer ending meanwhile has to say waits for the
+    // answer.
+    bool asking_ = false;
+    std::function<void()> pendingReport_;
+    // Objects of the last read that were not imported ("caption — reason"), records left out, and whether
+    // the files of such objects stay in the work folder.
+    std::vector<std::string> notImported_;
+    std::vector<std::string> leftOut_;
+    bool filesKept_ = false;
     std::chrono::steady_clock::time_point started_;
 
     QPushButton* btnTest_ = nullptr;

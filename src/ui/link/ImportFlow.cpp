@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include "archive/kinds/KindSupport.hpp"
 #include "archive/kinds/plant/AgregatDBLevel.hpp"
 #include "common/UiPort.hpp"
 #include "common/io/Paths.hpp"
@@ -69,7 +70,19 @@ int ImportFromInstrument(archive::TAgregatDBLevel& machine, const ImportContext&
     setup.streams = context.streams;
     setup.handlerDevices = ImportHandlerDevices(ostrel);
     setup.handler = [](const std::filesystem::path& file, int device, import::ImportSink& sink) {
-        return import::HandleObjectFile(file, device, &sink);
+        // On the worker: records only. A run-up object waits for the window's thread, which owns the
+        // archive.
+        import::ObjectTarget target;
+        target.sink = &sink;
+        return import::ImportObjectFile(file, device, target);
+    };
+    setup.writeRunup = [&machine](std::span<const std::uint8_t> object, int device) {
+        import::ImportRecordList none;
+        import::ObjectTarget target;
+        target.sink = &none;
+        target.machine = &machine;
+        target.now = archive::kinds::NowDayCount();
+        return import::ImportObject(object, device, target);
     };
     setup.deliver = [&model](import::ImportRecordList records) {
         for (auto& item : records.items) {

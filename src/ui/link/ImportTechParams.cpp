@@ -3,6 +3,7 @@
 #include <QTableWidget>
 
 #include "archive/kinds/plant/AgregatDBLevel.hpp"
+#include "common/codec/Codepage.hpp"
 #include "common/codec/Numbers.hpp"
 #include "ui/editors/details/TechParamDlg.hpp"
 #include "ui/kit/text/QtText.hpp"
@@ -28,6 +29,11 @@ std::optional<import::TechParamInput> AskImportTechParams(const import::Distribu
                 }
             }
             in.comment = comment.value_or(std::string());
+            // The comment goes into the file as Windows-1251: what it cannot hold is refused here, and the
+            // dialog stays open with what was typed.
+            if (std::string misfits = common::Cp1251Misfits(in.comment); !misfits.empty()) {
+                return archive::TechParamResult{archive::TechParamStatus::kMisfits, std::move(misfits), {}};
+            }
             input = std::move(in);
             return archive::TechParamResult{};
         },

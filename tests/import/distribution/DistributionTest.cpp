@@ -282,6 +282,79 @@ TEST_F(DistributionTest, WriteMeasurement_markersAloneAreNotAMeasurement) {
     EXPECT_EQ(model.AssignedCount(), 1);
 }
 
+// A channel that came without values (an object cut short, a kind the instrument did not name) is left
+// out and named; the channels that have values are written all the same.
+TEST_F(DistributionTest, WriteMeasurement_recordsWithoutValuesAreLeftOutNotVetoing) {
+    DistributionModel model({engine_.get(), {}});
+    ImportRecord pairs = Record(4, 2, 1, 1.0, 1.0);
+    pairs.flags = 1;  // a spectrum in (amplitude, phase) pairs with a lone value: no pair
+    model.Add("good", Record(2, 2, 256, 0.001, 1.0));
+    model.Add("cut short", ImportRecord{});
+    model.Add("half a pair", pairs);
+    model.SetMachine(machine_);
+    model.IncludeAll(0, 0);
+    ASSERT_EQ(model.AssignedCount(), 3);
+    const WriteResult result = model.WriteMeasurement({});
+    ASSERT_EQ(result.outcome, WriteOutcome::kWritten) << result.error;
+    EXPECT_EQ(result.channelsWritten, 1);
+    EXPECT_EQ(result.leftOut, (std::vector<std::string>{"cut short", "half a pair"}));
+    EXPECT_EQ(model.AssignedCount(), 0) << "the empty records go with the write";
+    const std::string bytes = test::ReadBytes(result.file);
+    int inUse = 0;
+    for (std::size_t r = 0; r < 3; ++r) {
+        inUse += At<std::uint16_t>(bytes, Channel(model.Rows()[r].channel));
+    }
+    EXPECT_EQ(inUse, 1);
+
+    // Nothing but empty records: nothing is written, and the reason is said.
+    model.Add("cut short", ImportRecord{});
+    model.Include(0, 0);
+    const std::vector<fs::path> before = Entries(machine_->GetPath());
+    const WriteResult none = model.WriteMeasurement({});
+    EXPECT_EQ(none.outcome, WriteOutcome::kNothingAssigned);
+    EXPECT_EQ(none.error, "ни в одном канале нет значений");
+    EXPECT_EQ(Entries(machine_->GetPath()), before);
+}
+
+// The comment goes into the file as Windows-1251: one it cannot hold is refused before anything is made.
+TEST_F(DistributionTest, WriteMeasurement_commentOutsideCp1251IsRefusedBeforeWriting) {
+    DistributionModel model;
+    model.Add("good", Record(2, 2, 256, 0.001, 1.0));
+    model.SetMachine(machine_);
+    model.Include(0, 0);
+    const std::vector<fs::path> before = Entries(machine_->GetPath());
+    TechParamInput params;
+    params.comment = "Проба ✓ 漢";
+    const WriteResult result = model.WriteMeasurement(params);
+    EXPECT_EQ(result.outcome, WriteOutcome::kFailed);
+    EXPECT_EQ(result.error, "Этих символов нет в кодировке Windows-1251, их нельзя сохранить: ✓ 漢");
+    EXPECT_EQ(Entries(machine_->GetPath()), before);
+    EXPECT_EQ(model.AssignedCount(), 1);
+}
+
+// What failed while a file was being made is said in Russian with the file's name.
+TEST_F(DistributionTest, WriteMeasurement_aFailedChannelNamesTheFile) {
+    DistributionOptions options;
+    options.progress = [](int done, int) {
+        if (done == 1) {
+            throw std::runtime_error("нет места на диске");
+        }
+        return true;
+    };
+    DistributionModel model(options);
+    model.Add("x", Record(2, 2, 256, 0.001, 1.0));
+    model.Add("y", Record(2, 2, 256, 0.001, 2.0));
+    model.SetMachine(machine_);
+    model.IncludeAll(0, 0);
+    const WriteResult result = model.WriteMeasurement({});
+    ASSERT_EQ(result.outcome, WriteOutcome::kFailed);
+    // The name the file was to get, "M" and its date, not the hidden one it was built under.
+    const std::string prefix = machine_->GetPath().string() + "/M3240305.";
+    EXPECT_EQ(result.error.rfind(prefix, 0), 0u) << result.error;
+    EXPECT_EQ(result.error.find(".tmp-"), std::string::npos) << result.error;
+    EXPECT_TRUE(result.error.ends_with(": нет места на диске")) << result.error;
+}
+
 TEST_F(DistributionTest, Distribute_matchesCaptionPrefixOfChannelNames) {
     DistributionModel model;
     model.SetMachine(machine_);

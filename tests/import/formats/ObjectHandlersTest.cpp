@@ -74,6 +74,85 @@ TEST_F(ObjectHandlersTest, HandleObjectFile_withoutSinkOrFileDoesNothing) {
     EXPECT_TRUE(list.items.empty());
 }
 
+// Each way an object can fail to go in has its own outcome and reason; a channel without values is left
+// out and named without costing the other channel its records.
+TEST(ObjectHandlers, ImportObject_saysWhatBecameOfEachObject) {
+    // Two channels announced with two values each, but only the first channel's values are there.
+    test::ObjectBuilder cutShort = Dorvin(true);
+    cutShort.U8(45, 1 | 2).Checksum(0, 43, 43);
+    // An unknown kind byte: the channel has no values of its own.
+    test::ObjectBuilder unknownKind = Dorvin(true);
+    unknownKind.U8(46, 7);
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        int deviceType;
+        ObjectOutcome outcome;
+        std::size_t records;
+        std::vector<std::string> leftOut;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"good", Dorvin(true).Bytes(), 60, ObjectOutcome::kRecords, 1, {}, ""},
+        {"wrong head checksum",
+         Dorvin(false).Bytes(),
+         60,
+         ObjectOutcome::kRejected,
+         0,
+         {},
+         "объект отвергнут: неверная контрольная сумма или это не замер"},
+        {"no family",
+         Dorvin(true).Bytes(),
+         220,
+         ObjectOutcome::kNoHandler,
+         0,
+         {},
+         "нет обработчика для приборов этого типа"},
+        {"cut short",
+         cutShort.Bytes(),
+         10,
+         ObjectOutcome::kRecords,
+         1,
+         {"Замер4 Канал 2 [СИГ, Виброскорость]"},
+         ""},
+        {"unknown kind",
+         unknownKind.Bytes(),
+         10,
+         ObjectOutcome::kNoValues,
+         0,
+         {"Замер4 Канал 1"},
+         "ни в одном канале нет значений"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImportRecordList list;
+        const ObjectReport report = ImportObject(c.bytes, c.deviceType, {&list});
+        EXPECT_EQ(report.outcome, c.outcome);
+        EXPECT_EQ(list.items.size(), c.records);
+        ASSERT_EQ(report.leftOut.size(), c.leftOut.size());
+        for (std::size_t i = 0; i < c.leftOut.size(); ++i) {
+            EXPECT_EQ(report.leftOut[i].rfind(c.leftOut[i], 0), 0u) << report.leftOut[i];
+        }
+        EXPECT_EQ(ObjectOutcomeReason(report.outcome), c.reason);
+        for (const CaptionedRecord& r : list.items) {
+            EXPECT_TRUE(HasValues(r.record));
+        }
+    }
+}
+
+// The file of an object that did not go in stays for the user; an imported one goes.
+TEST_F(ObjectHandlersTest, ImportObjectFile_keepsTheFileOfWhatWasNotImported) {
+    ImportRecordList list;
+    const fs::path good = Write("good.msm", Dorvin(true).Span());
+    EXPECT_TRUE(ImportObjectFile(good, 60, {&list}).Imported());
+    EXPECT_FALSE(fs::exists(good));
+    const fs::path bad = Write("bad.msm", Dorvin(false).Span());
+    EXPECT_EQ(ImportObjectFile(bad, 60, {&list}).outcome, ObjectOutcome::kRejected);
+    EXPECT_TRUE(fs::exists(bad));
+    EXPECT_EQ(ImportObjectFile(dir_ / "missing.msm", 60, {&list}).outcome, ObjectOutcome::kUnreadable);
+    EXPECT_EQ(list.items.size(), 1u);
+}
+
 TEST(ObjectHandlers, HasObjectHandler_coversTheFiveFamiliesOnly) {
     for (int t : {10, 50, 60, 120, 20, 140, 12, 71, 11, 51, 61, 70}) {
         EXPECT_TRUE(HasObjectHandler(t)) << t;

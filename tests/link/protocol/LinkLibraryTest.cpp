@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <stdexcept>
 
 #include "TestSupport.hpp"
 #include "common/io/IniFile.hpp"
@@ -90,6 +91,47 @@ TEST(LinkLibrary, ReadByRequest_readsIntoTheWorkFolderAndHandsOver) {
                            [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }));
     // The request object carried the name.
     EXPECT_EQ(RequestObjectName(f.sim.DataFrames().front()), "Н-1 т.2 попер.");
+}
+
+TEST(LinkLibrary, ReadByRequest_aThrowingHandlerAnswersProcessingError) {
+    LibraryFixture f;
+    const HandlerEntry handlers[] = {
+        {70, [](const std::filesystem::path&, int) -> int { throw std::runtime_error("damaged"); }},
+    };
+    EXPECT_EQ(f.library->ReadByRequest({}, "Н-1 т.2 попер.", handlers), code::kProcessingData);
+    bool logged = false;
+    for (const std::string& l : f.log.Lines()) {
+        logged = logged || l == "ReadByRequest ErrorProcessingData damaged";
+    }
+    EXPECT_TRUE(logged);
+}
+
+TEST(LinkLibrary, ReadByRequest_anObjectTooLargeWritesNothing) {
+    LibraryFixture f;
+    f.sim.Faults().announcedBlocks = 0xFFFF;
+    f.sim.Faults().readPayload = 0xFFF8;
+    bool called = false;
+    const HandlerEntry handlers[] = {
+        {70, [&](const std::filesystem::path&, int) { return called = true, 1; }}};
+    EXPECT_EQ(f.library->ReadByRequest({}, "Н-1 т.2 попер.", handlers), code::kObjectTooLarge);
+    EXPECT_FALSE(called);
+    std::error_code ec;
+    EXPECT_TRUE(std::filesystem::is_empty(f.base / "Temp", ec)) << "not even a hidden file stays";
+}
+
+TEST(LinkLibrary, ReadByRequest_keepsAFileOfTheSameName) {
+    LibraryFixture f;
+    std::vector<std::filesystem::path> handed;
+    const HandlerEntry handlers[] = {
+        {70, [&](const std::filesystem::path& p, int) { return handed.push_back(p), 1; }},
+    };
+    ASSERT_EQ(f.library->ReadByRequest({}, "Н-1 т.2 попер.", handlers), 1);
+    ASSERT_EQ(f.library->ReadByRequest({}, "Н-1 т.2 попер.", handlers), 1);
+    ASSERT_EQ(handed.size(), 2u);
+    EXPECT_EQ(handed[0].filename(), "_signal_004_20261103_103012.msm");
+    EXPECT_EQ(handed[1].filename(), "_signal_004_20261103_103012 (2).msm");
+    EXPECT_TRUE(std::filesystem::exists(handed[0])) << "the earlier file is not replaced";
+    EXPECT_TRUE(std::filesystem::exists(handed[1]));
 }
 
 TEST(LinkLibrary, ReadByRequest_withoutHandler) {

@@ -217,6 +217,37 @@ TEST(LinkProtocol, StartRead_emptyHeaderEndsWithTwoAndNoBlocks) {
     EXPECT_TRUE(s.LogHas("StartRead106 end2"));
 }
 
+TEST(LinkProtocol, StartRead_headerAnnouncingMoreThanTheCapIsRefusedBeforeAnyBlock) {
+    struct Case {
+        std::uint16_t blocks;
+        std::uint16_t payload;
+        int result;
+    };
+    // 0xFFFF blocks of 0xFFF8 bytes: the 4 GB a damaged header can claim; 64 MiB exactly still reads.
+    const Case cases[] = {
+        {0xFFFF, 0xFFF8, code::kObjectTooLarge}, {1025, 0xFFF8, code::kObjectTooLarge}, {2, 0x8000, 1}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.blocks);
+        SimLink s;
+        s.Connect();
+        s.sim.Faults().announcedBlocks = k.blocks;
+        s.sim.Faults().readPayload = k.payload;
+        Collected c;
+        EXPECT_EQ(s.link->StartRead(2, 0, 6, c.Callbacks()), k.result);
+        if (k.result == code::kObjectTooLarge) {
+            EXPECT_EQ(c.starts, 0) << "the receiver never heard of the object";
+            EXPECT_EQ(c.blocks, 0);
+            const bool blockAsked =
+                std::any_of(s.sim.Commands().begin(), s.sim.Commands().end(),
+                            [](const CommandFrame& f) { return f.command == 2 && f.words[3] != 0; });
+            EXPECT_FALSE(blockAsked);
+        }
+    }
+    EXPECT_EQ(
+        ResultText(LinkTexts(), code::kObjectTooLarge),
+        "Объект в приборе слишком велик для чтения: больше 64 МБ. Заголовок объекта, вероятно, поврежден");
+}
+
 TEST(LinkProtocol, StartRead_blockSizeBelowItsFrameIsRefused) {
     SimLink s;
     s.Connect();

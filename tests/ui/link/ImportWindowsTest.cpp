@@ -9,9 +9,16 @@
 #include <limits>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -22,6 +29,7 @@
 #include "archive/files/ZamerFile.hpp"
 #include "archive/kinds/plant/AgregatDBLevel.hpp"
 #include "archive/node/Commands.hpp"
+#include "common/io/IniFile.hpp"
 #include "import/formats/ObjectFamilies.hpp"
 #include "link/LinkVocabulary.hpp"
 #include "link/transport/InProcessLine.hpp"
@@ -107,7 +115,7 @@ class ImportWindowsTest : public ::testing::Test {
         s.streams = Streams();
         s.handlerDevices = ImportHandlerDevices(false);
         s.handler = [](const fs::path& file, int device, import::ImportSink& sink) {
-            return import::HandleObjectFile(file, device, &sink);
+            return import::ImportObjectFile(file, device, {&sink});
         };
         s.deliver = [this](import::ImportRecordList records) {
             for (auto& item : records.items) {
@@ -330,6 +338,250 @@ TEST_F(ImportWindowsTest, ClosingDuringARead_stopsTheTransferCleanly) {
     }
 }
 
+// The caption of a tree item without its read mark.
+std::string Bare(const QTreeWidgetItem* item) {
+    return item->text(0).mid(4).toStdString();
+}
+
+// An object whose head checksum is wrong gives no record: it stays "(-)", its file stays in the work folder,
+// and the user is told which object did not go in and why; the good object beside it is read as usual.
+TEST_F(ImportWindowsTest, RejectedObject_staysUnreadAndIsNamedWithTheReason) {
+    std::vector<std::uint8_t>& data = sim_.Store()[3].data;  // "Н-1 т.2 попер."
+    data[43] = static_cast<std::uint8_t>(data[43] ^ 0xFF);
+    T_ImportDlg dialog(DialogSetup());
+    dialog.show();
+    Search(dialog);
+    // The memory sizes in Russian units.
+    const QString sizes = dialog.findChild<QPlainTextEdit*>(QStringLiteral("MemoParam"))->toPlainText();
+    EXPECT_TRUE(sizes.contains(QStringLiteral(" КБ")) && !sizes.contains(QStringLiteral("Kb")))
+        << sizes.toStdString();
+    QTreeWidgetItem* pump = dialog.TreeView()->topLevelItem(0)->child(0);
+    dialog.TreeView()->setCurrentItem(pump);
+    Load(dialog);
+    EXPECT_TRUE(pump->child(0)->text(0).startsWith(QStringLiteral("(+) ")));
+    EXPECT_TRUE(pump->child(1)->text(0).startsWith(QStringLiteral("(-) "))) << "never shown as read";
+    EXPECT_EQ(delivered_.items.size(), 1u);
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    EXPECT_EQ(ui_.messages[0].text, "Не импортированы объекты прибора:\n" + Bare(pump->child(1)) +
+                                        " — объект отвергнут: неверная контрольная сумма или это не замер\n"
+                                        "Файлы этих объектов оставлены в папке " +
+                                        dialog.WorkDir().string());
+    EXPECT_EQ(FilesUnder(dialog.WorkDir()).size(), 1u) << "the rejected object's file is kept";
+    EXPECT_FALSE(dialog.BtnSave()->isHidden());
+}
+
+// A device type no family reads: its objects are not shown as read, and the user hears which and why.
+TEST_F(ImportWindowsTest, ObjectsWithoutAHandler_stayUnread) {
+    ImportDlgSetup setup = DialogSetup();
+    setup.handlerDevices = {};  // no handler for the Ordyn-8 of the simulator
+    T_ImportDlg dialog(std::move(setup));
+    dialog.show();
+    Search(dialog);
+    QTreeWidgetItem* pump = dialog.TreeView()->topLevelItem(0)->child(0);
+    dialog.TreeView()->setCurrentItem(pump);
+    Load(dialog);
+    EXPECT_TRUE(pump->child(0)->text(0).startsWith(QStringLiteral("(-) ")));
+    EXPECT_TRUE(pump->child(1)->text(0).startsWith(QStringLiteral("(-) ")));
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    EXPECT_EQ(ui_.messages[0].text, "Не импортированы объекты прибора:\n" + Bare(pump->child(0)) +
+                                        " — нет обработчика для приборов этого типа\n" +
+                                        Bare(pump->child(1)) +
+                                        " — нет обработчика для приборов этого типа\n"
+                                        "Файлы этих объектов оставлены в папке " +
+                                        dialog.WorkDir().string());
+    EXPECT_EQ(FilesUnder(dialog.WorkDir()).size(), 2u);
+}
+
+// A run-up object read through the window becomes a run-up file of the target machine and a node under
+// it, as the command line writes it; it is read "(+)" only then.
+TEST_F(ImportWindowsTest, RunupObject_becomesARunupFileOfTheMachine) {
+    link::VirtualClock clock;
+    link::InProcessLine line;
+    sim::InstrumentSim pumpSim(sim::DemoIdentity(201, 70), sim::PumpDemoStore(70));
+    sim::AttachToLine(pumpSim, line, clock);
+    const fs::path dir = machine_->InfPath().parent_path();
+    const auto runups = [&dir] {
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(dir)) {
+            n += QString::fromStdString(e.path().extension().string())
+                     .compare(QStringLiteral(".vib"), Qt::CaseInsensitive) == 0;
+        }
+        return n;
+    };
+    const int before = runups();
+    const int childrenBefore = Children(*machine_);
+    ImportContext context;
+    context.baseDir = home_.Base();
+    context.ui = &ui_;
+    context.engine = &session_->Engine();
+    context.clock = &clock;
+    context.streams = [&line](const link::LinkParams&, link::Waiter& w) { return line.MakeHostStream(w); };
+    std::shared_ptr<bool> distributed;
+    auto imported = test::WhenModal<T_ImportDlg>([&](T_ImportDlg& d) {
+        QTest::mouseClick(d.BtnTest(), Qt::LeftButton);
+        ASSERT_TRUE(test::SpinUntil([&] { return !d.Busy(); }));
+        QTreeWidgetItem* folder = d.TreeView()->topLevelItem(0)->child(0);
+        ASSERT_EQ(folder->childCount(), 2);
+        d.TreeView()->setCurrentItem(folder);
+        QTest::mouseClick(d.BtnLoad(), Qt::LeftButton);
+        ASSERT_TRUE(test::SpinUntil([&] { return !d.Busy(); }));
+        EXPECT_TRUE(folder->child(0)->text(0).startsWith(QStringLiteral("(+) ")));
+        EXPECT_TRUE(folder->child(1)->text(0).startsWith(QStringLiteral("(+) "))) << "the coast-down";
+        EXPECT_TRUE(ui_.messages.empty()) << ui_.messages.front().text;
+        EXPECT_TRUE(FilesUnder(d.WorkDir()).empty());
+        distributed = test::WhenModal<TDlgImportRasklad>([](TDlgImportRasklad& r) { r.reject(); });
+        QTest::mouseClick(d.BtnSave(), Qt::LeftButton);
+    });
+    EXPECT_EQ(ImportFromInstrument(*machine_, context, false), 1);
+    EXPECT_TRUE(*imported);
+    EXPECT_EQ(runups(), before + 1) << "one run-up file under the machine";
+    EXPECT_EQ(Children(*machine_), childrenBefore + 1) << "and its node";
+}
+
+// An instrument over Ethernet that refuses the connection, or takes it and never answers: the message says
+// Ethernet and the address, not USB.
+TEST_F(ImportWindowsTest, EthernetFailures_sayEthernetAndTheAddress) {
+    for (const bool listening : {false, true}) {
+        SCOPED_TRACE(listening ? "connected, no answer" : "refused");
+        // A port of this machine that nobody listens on, or one whose connections nobody answers.
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        socklen_t len = sizeof a;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+        const int port = ntohs(a.sin_port);
+        if (listening) {
+            ASSERT_EQ(::listen(fd, 4), 0);
+        } else {
+            ::close(fd);
+        }
+        {
+            common::IniFile ini(ImportLinkIni(home_.Base()));
+            ini.WriteInteger("Main", "Status", 3);
+            ini.WriteString("Main", "IP", "127.0.0.1");
+            ini.WriteInteger("Main", "EthernetPort", port);
+            ini.UpdateFile();
+        }
+        ImportDlgSetup setup = DialogSetup();
+        setup.streams = {};  // the system's ports: a real socket to 127.0.0.1
+        ui_.messages.clear();
+        T_ImportDlg dialog(std::move(setup));
+        dialog.show();
+        Search(dialog);
+        if (listening) {
+            ::close(fd);
+        }
+        ASSERT_EQ(ui_.messages.size(), 1u);
+        const std::string address = "127.0.0.1:" + std::to_string(port);
+        EXPECT_EQ(ui_.messages[0].text,
+                  listening ? "Прибор не обнаружен по Ethernet (" + address +
+                                  ") ! Проверьте адрес прибора, что прибор подключен к сети, включен и "
+                                  "установлен в режим разгрузки данных"
+                            : "Ошибка при подключении по Ethernet к " + address +
+                                  " ! Прибор по этому адресу не принимает подключение");
+    }
+}
+
+// Answers "Закончить работу со связью ?" only once the read under way has failed by itself, without
+// letting the window handle anything meanwhile (as a question box may hold the window's events back).
+class CloseQuestionUi final : public common::UiPort {
+  public:
+    std::function<void()> beforeAnswer;
+    int answer = common::kResultYes;
+    std::vector<std::string> texts;
+
+    int MessageDialog(const std::string& text, common::DialogType, unsigned) override {
+        texts.push_back(text);
+        if (text == link::LinkTexts().Get("MainForm", "DialogClose")) {
+            if (beforeAnswer) {
+                beforeAnswer();
+            }
+            return answer;
+        }
+        return common::kResultOk;
+    }
+    bool EditText(const std::string&, const std::string&, std::string&) override { return false; }
+    int ChooseFromList(const std::string&, const std::vector<std::string>&) override { return -1; }
+    bool Progress(const std::string&, double) override { return true; }
+};
+
+TEST_F(ImportWindowsTest, ReadFailureWhileTheCloseQuestionIsOpen_isStillReported) {
+    for (const int answer : {common::kResultYes, common::kResultNo}) {
+        SCOPED_TRACE(answer == common::kResultYes ? "Yes" : "No");
+        link::VirtualClock clock;
+        link::InProcessLine line;
+        sim::InstrumentSim sim(sim::DemoIdentity(201), sim::DemoStore());
+        sim.Faults().readPayload = 256;
+        sim.Faults().hangUpAtObjectBlock = 2;
+        sim::AttachToLine(sim, line, clock);
+        std::atomic<long long> lastTick{0};
+        const auto now = [] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+        };
+        clock.AddTicker([&] { lastTick = now(); });
+        CloseQuestionUi ui;
+        ui.answer = answer;
+        ui.beforeAnswer = [&] {
+            // The instrument drops the line; the link gives up after its attempts and the worker ends.
+            for (int i = 0; i < 20000 && !(sim.HungUp() && now() - lastTick > 300); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        };
+        ImportDlgSetup setup = DialogSetup();
+        setup.ui = &ui;
+        setup.clock = &clock;
+        setup.streams = [&line](const link::LinkParams&, link::Waiter& w) { return line.MakeHostStream(w); };
+        auto dialog = std::make_unique<T_ImportDlg>(std::move(setup));
+        dialog->show();
+        Search(*dialog);
+        ASSERT_TRUE(ui.texts.empty());
+        dialog->TreeView()->setCurrentItem(dialog->TreeView()->topLevelItem(0)->child(0));
+        QTest::mouseClick(dialog->BtnLoad(), Qt::LeftButton);
+        dialog->close();
+        ASSERT_TRUE(test::SpinUntil([&] { return !dialog->Busy(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialog->isVisible(), answer == common::kResultNo);
+        ASSERT_EQ(ui.texts.size(), 2u);
+        EXPECT_EQ(ui.texts[0], link::LinkTexts().Get("MainForm", "DialogClose"));
+        EXPECT_EQ(ui.texts[1], link::ResultText(link::LinkTexts(), link::code::kDataRead))
+            << "after the answer";
+    }
+}
+
+// The comment typed with the technological parameters goes into the file as Windows-1251: characters it
+// cannot hold are named and the dialog stays open with what was typed; nothing is written meanwhile.
+TEST_F(ImportWindowsTest, DistributionDialog_commentOutsideCp1251IsRefusedBeforeWriting) {
+    import::DistributionModel model({&session_->Engine(), {}});
+    model.Add("Блок A", import::ImportRecord{});
+    TDlgImportRasklad dialog(model, {&ui_, {}});
+    dialog.SetMachine(machine_);
+    dialog.show();
+    const fs::path dir = machine_->InfPath().parent_path();
+    const auto before = MeasurementFiles(dir);
+    dialog.SrcList()->setCurrentRow(0);
+    dialog.DstList()->setCurrentCell(0, 0);
+    QTest::mouseClick(dialog.BtnIncludeAll(), Qt::LeftButton);
+    bool refusedAndOpen = false;
+    auto params = test::WhenModal<TTechParamDlg>([&](TTechParamDlg& p) {
+        p.EditComment()->setText(QStringLiteral("Проба ✓ 漢"));
+        p.accept();
+        refusedAndOpen = p.isVisible() && p.EditComment()->text() == QStringLiteral("Проба ✓ 漢");
+        EXPECT_EQ(MeasurementFiles(dir).size(), before.size());
+        p.reject();
+    });
+    QTest::mouseClick(dialog.BtnWrite(), Qt::LeftButton);
+    EXPECT_TRUE(*params);
+    EXPECT_TRUE(refusedAndOpen);
+    ASSERT_FALSE(ui_.messages.empty());
+    EXPECT_EQ(ui_.messages[0].text, "Этих символов нет в кодировке Windows-1251, их нельзя сохранить: ✓ 漢");
+    EXPECT_EQ(MeasurementFiles(dir).size(), before.size());
+    EXPECT_EQ(model.AssignedCount(), 1);
+}
+
 TEST_F(ImportWindowsTest, DistributionDialog_filesTwoChannelsIntoTheMachine) {
     const fs::path dir = machine_->InfPath().parent_path();
     const auto before = MeasurementFiles(dir);
@@ -443,7 +695,9 @@ TEST_F(ImportWindowsTest, DistributionDialog_aFailedWriteSaysSoAndKeepsTheBlocks
     fs::rename(away, dir);
     EXPECT_TRUE(*params);
     ASSERT_EQ(ui_.messages.size(), 2u);
-    EXPECT_EQ(ui_.messages[1].text.rfind("Ошибка при записи файла замера !", 0), 0u) << ui_.messages[1].text;
+    EXPECT_EQ(ui_.messages[1].text.rfind("Ошибка при записи файла замера !\n", 0), 0u)
+        << ui_.messages[1].text;
+    EXPECT_NE(ui_.messages[1].text.find(dir.string()), std::string::npos) << "where it was to be written";
     EXPECT_EQ(model.AssignedCount(), 2) << "the blocks stay on their channels";
     EXPECT_EQ(dialog.DstList()->item(0, 1)->text(), QStringLiteral("Блок A"));
     EXPECT_EQ(dialog.result(), 0);

@@ -8,6 +8,7 @@
 #include "common/io/FileGateway.hpp"
 #include "common/io/IniFile.hpp"
 #include "link/LinkVocabulary.hpp"
+#include "link/protocol/ObjectFiles.hpp"
 
 namespace velmar::ui {
 
@@ -148,6 +149,10 @@ int ImportLinkSession::ReadObjects(const std::vector<ObjectJob>& jobs, ReadMode 
         } catch (const std::exception& e) {
             log_.Write(std::string("DownloadCurrentNode ") + e.what());
             result = link::code::kDataRead;
+        } catch (...) {
+            // Nothing may leave the worker thread: it would end the program.
+            log_.Write("DownloadCurrentNode");
+            result = link::code::kDataRead;
         }
         out.result = result;
         if (done) {
@@ -223,15 +228,16 @@ int ImportLinkSession::Download(const ObjectJob& job, ObjectDone& out) {
     if (writeFailed) {
         return import_code::kCreateTempFile;
     }
+    if (r == link::code::kObjectTooLarge) {
+        log_.Write("DownloadCurrentNode ErrorObjectTooLarge");
+        return r;
+    }
     if (r != 1 || !link_.Complete()) {
         log_.Write("DownloadCurrentNode ErrorDataRead");
         return link::code::kDataRead;
     }
     try {
-        if (!file->TryPublish(job.file)) {
-            // The same object read again: its earlier copy is replaced.
-            file->Replace(job.file);
-        }
+        out.file = link::PublishUnderFreeName(*file, job.file);
     } catch (const std::exception&) {
         return import_code::kCreateTempFile;
     }
@@ -241,11 +247,11 @@ int ImportLinkSession::Download(const ObjectJob& job, ObjectDone& out) {
     }
     log_.Write("DownloadCurrentNode LinkParams.Import");
     try {
-        handler_(job.file, static_cast<int>(link_.Ident().deviceType), out.records);
+        out.report = handler_(out.file, static_cast<int>(link_.Ident().deviceType), out.records);
         out.handled = true;
-    } catch (const std::exception&) {
+    } catch (...) {
         // The handler never got to delete the file; no one else will read it.
-        std::filesystem::remove(job.file, ec);
+        std::filesystem::remove(out.file, ec);
         log_.Write("DownloadCurrentNode ErrorProcessingData");
         return import_code::kProcessingData;
     }

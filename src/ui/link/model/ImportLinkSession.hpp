@@ -5,7 +5,10 @@
 // the stop flag at every step, and report through callbacks that may be called from that thread.
 //
 // A stopped read deletes only the file of the object that was being read: objects read before it stay
-// read and their records stay delivered.
+// read and their records stay delivered. Each object gets a file of its own in the work folder: one whose
+// name is taken (another object of the same type and second, a file left by an earlier reading) is kept,
+// and the object takes the next free variant of the name. An object announced larger than the link reads
+// is refused before anything of it is written.
 
 #include <atomic>
 #include <cstdint>
@@ -14,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "import/formats/ObjectFamilies.hpp"
 #include "import/records/ImportRecord.hpp"
 #include "link/LinkLog.hpp"
 #include "link/LinkParams.hpp"
@@ -55,15 +59,18 @@ struct ObjectJob {
 struct ObjectDone {
     int node = 0;
     int result = 0;
-    std::filesystem::path file;
+    std::filesystem::path file;        // where the object was saved (its name may differ from the job's)
     import::ImportRecordList records;  // what the handler built from the object
     bool handled = false;              // a handler took the file
+    import::ObjectReport report;       // what the handler made of it (when handled)
 };
 
 class ImportLinkSession {
   public:
-    // (file, device type, sink) → the handler's answer; it may throw, which counts as a processing error.
-    using Handler = std::function<int(const std::filesystem::path&, int, import::ImportSink&)>;
+    // (file, device type, sink) → what became of the object; it may throw, which counts as a processing
+    // error.
+    using Handler =
+        std::function<import::ObjectReport(const std::filesystem::path&, int, import::ImportSink&)>;
 
     ImportLinkSession(link::LinkParams params, link::LinkClock& clock, link::StreamFactory streams,
                       link::LinkLog& log, link::LinkTexts texts);

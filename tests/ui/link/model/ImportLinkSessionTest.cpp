@@ -72,7 +72,7 @@ TEST(ImportLinkSession, SearchListAndReadAFolder_handsEachObjectToTheHandler) {
     SimSession s;
     s.session->SetHandler(ImportHandlerDevices(false),
                           [](const fs::path& file, int device, import::ImportSink& sink) {
-                              return import::HandleObjectFile(file, device, &sink);
+                              return import::ImportObjectFile(file, device, {&sink});
                           });
     ASSERT_EQ(s.session->TestPribor(), 1);
     EXPECT_EQ(s.session->Ident().deviceType, 70u);
@@ -112,7 +112,7 @@ TEST(ImportLinkSession, StopInTheMiddle_keepsEarlierReadsAndDeletesOnlyThePartia
     s.sim.Faults().readPayload = 256;  // many blocks per object
     // A handler that leaves the files, so that what stays on disk shows.
     s.session->SetHandler(ImportHandlerDevices(false),
-                          [](const fs::path&, int, import::ImportSink&) { return 1; });
+                          [](const fs::path&, int, import::ImportSink&) { return import::ObjectReport{}; });
     int objectsDone = 0;
     ImportProgress progress;
     progress.step = [&](const std::string&, int block, int) {
@@ -144,6 +144,43 @@ TEST(ImportLinkSession, StopInTheMiddle_keepsEarlierReadsAndDeletesOnlyThePartia
     EXPECT_GT(fs::file_size(jobs[0].file), 256u);
 }
 
+// Two objects of one type with the same shown number in the same second would share a file name; neither
+// replaces the other, and an object announced larger than the link reads leaves nothing behind.
+TEST(ImportLinkSession, ObjectFiles_neverReplaceOneAnotherAndOversizedObjectsWriteNothing) {
+    SimSession s;
+    auto& store = s.sim.Store();
+    store[3].entry.shownNumber = store[2].entry.shownNumber;
+    store[3].entry.date = store[2].entry.date;
+    // A handler that leaves the files, so that what stays on disk shows.
+    s.session->SetHandler(ImportHandlerDevices(false),
+                          [](const fs::path&, int, import::ImportSink&) { return import::ObjectReport{}; });
+    ASSERT_EQ(s.session->TestPribor(), 1);
+    const auto list = s.session->ReadList();
+    ImportTree tree;
+    tree.Reset("Ordyn-8");
+    tree.Build(list.entries, list.accepted, 201, s.texts, 70);
+    const int pump = tree.Node(0).children[0];
+    const fs::path work = s.dir / "Temp";
+    const ReadPlan plan = tree.Plan(pump, 1);
+    const auto jobs = Jobs(tree, plan, work, s.texts);
+    ASSERT_EQ(jobs.size(), 2u);
+    ASSERT_EQ(jobs[0].file, jobs[1].file) << "the names the tree gives collide";
+    std::vector<ObjectDone> done;
+    EXPECT_EQ(s.session->ReadObjects(jobs, plan.mode, [&](ObjectDone d) { done.push_back(std::move(d)); }),
+              1);
+    ASSERT_EQ(done.size(), 2u);
+    EXPECT_EQ(done[0].file, jobs[0].file);
+    EXPECT_NE(done[1].file, done[0].file);
+    EXPECT_EQ(FilesUnder(work).size(), 2u) << "both objects kept their own file";
+
+    s.sim.Faults().announcedBlocks = 0xFFFF;
+    s.sim.Faults().readPayload = 0xFFF8;
+    fs::remove_all(work);
+    const int r = s.session->ReadObjects({jobs[0]}, ReadMode::kRun, {});
+    EXPECT_EQ(r, link::code::kObjectTooLarge);
+    EXPECT_TRUE(FilesUnder(work).empty()) << "not even a hidden file";
+}
+
 TEST(ImportLinkSession, Failures_reportTheirCodes) {
     {
         // A device without a Types key accepts nothing: its list reads no entry into the tree.
@@ -162,8 +199,9 @@ TEST(ImportLinkSession, Failures_reportTheirCodes) {
         SimSession s;
         s.sim.Faults().readPayload = 256;
         s.sim.Faults().hangUpAtObjectBlock = 2;
-        s.session->SetHandler(ImportHandlerDevices(false),
-                              [](const fs::path&, int, import::ImportSink&) { return 1; });
+        s.session->SetHandler(ImportHandlerDevices(false), [](const fs::path&, int, import::ImportSink&) {
+            return import::ObjectReport{};
+        });
         ASSERT_EQ(s.session->TestPribor(), 1);
         const auto list = s.session->ReadList();
         ImportTree tree;
@@ -180,9 +218,10 @@ TEST(ImportLinkSession, Failures_reportTheirCodes) {
     {
         // A handler that throws: -79, and its file does not stay behind.
         SimSession s;
-        s.session->SetHandler(
-            ImportHandlerDevices(false),
-            [](const fs::path&, int, import::ImportSink&) -> int { throw std::runtime_error("damaged"); });
+        s.session->SetHandler(ImportHandlerDevices(false),
+                              [](const fs::path&, int, import::ImportSink&) -> import::ObjectReport {
+                                  throw std::runtime_error("damaged");
+                              });
         ASSERT_EQ(s.session->TestPribor(), 1);
         const auto list = s.session->ReadList();
         ImportTree tree;
