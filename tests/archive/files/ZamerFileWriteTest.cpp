@@ -71,7 +71,8 @@ TEST(ZamerFileCreateTest, CreateFile_neverReplacesAnExistingFile) {
         TZamerFile::CreateFile(path, 1, kMoment);
         FAIL() << "an existing file must not be replaced";
     } catch (const EFailOpenFile& e) {
-        EXPECT_STREQ(e.what(), "Can't create a file");
+        EXPECT_EQ(std::string(e.what()),
+                  "Не удалось создать файл замера " + path.string() + ": файл с таким именем уже есть");
     }
     EXPECT_EQ(test::ReadBytes(path), "precious measurement");
     EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"M3240115.001"});
