@@ -12,7 +12,10 @@
     X(kNoPrinter, 8201) \
     X(kNoBlocksChosen, 8406) \
     X(kMeasurementWriteFailed, 8407) \
-    X(kRmsTableCaption, 1701)
+    X(kRmsTableCaption, 1701) \
+    /* reports */ \
+    X(kReportWrittenNotOpened, 40200) \
+    X(kDocumentNotBuilt, 40201)
 
 #define VELMAR_IMPORT_OWN_TEXT_IDS(X) \
     /* reports */ \

@@ -114,7 +114,14 @@ bool ReportRun::EndDocument() {
             EndBusy();
             return true;
         }
-        reason = ImportFormat(text::kReportOpenFailed, {path.string()});
+        // The document is there; only the program to show it is missing. Saying that the office suite
+        // failed to start would hide a finished report, so the user is told where it lies instead.
+        EndBusy();
+        if (ports_.ui != nullptr) {
+            ports_.ui->MessageDialog(ImportFormat(text::kReportWrittenNotOpened, {path.string()}),
+                                     common::DialogType::Warning, common::kButtonOk);
+        }
+        return false;
     } catch (const std::exception& e) {
         reason = e.what();
     }
