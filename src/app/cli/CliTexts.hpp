@@ -38,7 +38,43 @@
     X(kPathNotInCp1251, 40329) \
     X(kUnknownZamerCommand, 40330) \
     X(kPackProgress, 40331) \
-    X(kPackDone, 40332)
+    X(kPackDone, 40332) \
+    X(kNotAValidNumber, 40340) \
+    X(kNeedsAValue, 40341) \
+    X(kUnknownKind, 40342) \
+    X(kUnknownQuantity, 40343) \
+    X(kNoSuchChannel, 40344) \
+    X(kChannelNotInUse, 40345) \
+    X(kChannelNotRead, 40346) \
+    X(kTakesANumber, 40347) \
+    X(kUnknownWindow, 40348) \
+    X(kBandsChoice, 40349) \
+    X(kChannelNotConverted, 40350) \
+    X(kExportUsage, 40351) \
+    X(kCsvOrJson, 40352) \
+    X(kInfoUsage, 40353) \
+    X(kRmsUsage, 40354) \
+    X(kNoVelocitySpectrum, 40355) \
+    X(kRmsTableUsage, 40356) \
+    X(kNoMeasurementFile, 40357) \
+    X(kNotInArchive, 40358) \
+    X(kDepthNumber, 40359) \
+    X(kOneArchiveDir, 40360) \
+    X(kNoArchiveDir, 40361) \
+    X(kUnknownArchiveCommand, 40362) \
+    X(kBandLowHigh, 40363) \
+    X(kTrendUsage, 40364) \
+    X(kTrendChannel, 40365) \
+    X(kNotADirectory, 40366) \
+    X(kNoArchiveAbove, 40367) \
+    X(kNotAMachine, 40368) \
+    X(kReportUsage, 40369) \
+    X(kUnknownReport, 40370) \
+    X(kReportFormat, 40371) \
+    X(kOutRequired, 40372) \
+    X(kNotInAnyArchive, 40373) \
+    X(kNoTechParamNames, 40374) \
+    X(kTechParamsNotRead, 40375)
 // clang-format on
 
 namespace velmar::cli::text {

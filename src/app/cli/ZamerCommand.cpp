@@ -61,14 +61,14 @@ void ReadTargetOptions(const Arguments& args, analysis::ChannelConversionOptions
     if (const auto v = args.Get("--kind")) {
         const auto code = analysis::ParseKindCode(*v);
         if (!code) {
-            throw UsageError("unknown kind '" + std::string(*v) + "'");
+            throw UsageError(common::FormatText(text::kUnknownKind, {*v}));
         }
         o.kind = *code;
     }
     if (const auto v = args.Get("--quantity")) {
         const auto code = analysis::ParseQuantityCode(*v);
         if (!code) {
-            throw UsageError("unknown quantity '" + std::string(*v) + "'");
+            throw UsageError(common::FormatText(text::kUnknownQuantity, {*v}));
         }
         o.quantity = *code;
     }
@@ -79,14 +79,14 @@ LoadedChannel LoadChannel(const Arguments& args) {
     TZamerFile file = TZamerFile::OpenFile(fs::path(args.plain[0]));
     const TChannelRecord c = file.GetChannel(k);
     if (k > file.ChannelCount()) {
-        throw CommandError("there is no channel " + std::to_string(k));
+        throw CommandError(common::FormatText(text::kNoSuchChannel, {k}));
     }
     if (!c.IsInUse()) {
-        throw CommandError("channel " + std::to_string(k) + " is not in use");
+        throw CommandError(common::FormatText(text::kChannelNotInUse, {k}));
     }
     auto values = file.ReadChannelData(k);
     if (!values) {
-        throw CommandError("the data of channel " + std::to_string(k) + " cannot be read");
+        throw CommandError(common::FormatText(text::kChannelNotRead, {k}));
     }
     return {c, std::move(*values)};
 }
