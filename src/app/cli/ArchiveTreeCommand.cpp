@@ -174,7 +174,7 @@ int RunArchiveCommand(std::span<const std::string_view> args) {
         }
         throw UsageError(common::FormatText(text::kUnknownArchiveCommand, {sub}));
     } catch (const UsageError& error) {
-        std::fprintf(stderr, "velmar-cli archive: %s (see velmar-cli archive help)\n", error.what());
+        std::fprintf(stderr, "velmar-cli archive: %s (см. velmar-cli archive help)\n", error.what());
         return kExitUsage;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "velmar-cli archive %.*s: %s\n", static_cast<int>(sub.size()), sub.data(),

@@ -74,7 +74,8 @@
     X(kOutRequired, 40372) \
     X(kNotInAnyArchive, 40373) \
     X(kNoTechParamNames, 40374) \
-    X(kTechParamsNotRead, 40375)
+    X(kTechParamsNotRead, 40375) \
+    X(kUnknownCommand, 40376)
 // clang-format on
 
 namespace velmar::cli::text {
