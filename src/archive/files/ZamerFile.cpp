@@ -97,6 +97,11 @@ void Fail(Failure failure, const fs::path& path, int error) {
     throw EFailOpenFile(message);
 }
 
+const fs::path& ShownPath(const common::PendingNewFile* pending, const fs::path& path) {
+    // A file still being built lives under a hidden name the user never chose; messages name its target.
+    return pending != nullptr ? pending->Target() : path;
+}
+
 }  // namespace zamer
 
 // ---- names of new files ----
@@ -359,7 +364,7 @@ void TZamerFile::OpenRead() {
         if (fd_ < 0) {
             fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
             if (fd_ < 0) {
-                Fail(kCantOpen, path_, errno);
+                Fail(kCantOpen, ShownPath(pending_.get(), path_), errno);
             }
         }
         writable_ = false;
@@ -373,11 +378,11 @@ void TZamerFile::OpenWrite() {
         // Root may write whatever the bits say; the attribute is honoured all the same.
         readOnly_ = common::IsReadOnly(path_);
         if (readOnly_) {
-            Fail(kReadOnly, path_);
+            Fail(kReadOnly, ShownPath(pending_.get(), path_));
         }
         const int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
         if (fd < 0) {
-            Fail(kCantOpen, path_, errno);
+            Fail(kCantOpen, ShownPath(pending_.get(), path_), errno);
         }
         if (fd_ >= 0) {
             ::close(fd_);
@@ -438,7 +443,7 @@ void TZamerFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> byt
             continue;
         }
         if (n <= 0) {
-            Fail(kCantWrite, path_, errno);
+            Fail(kCantWrite, ShownPath(pending_.get(), path_), errno);
         }
         done += static_cast<std::size_t>(n);
     }
@@ -448,7 +453,7 @@ std::uint64_t TZamerFile::FileSize() {
     ReadScope scope(*this);
     struct stat info {};
     if (::fstat(fd_, &info) != 0) {
-        Fail(kCantRead, path_, errno);
+        Fail(kCantRead, ShownPath(pending_.get(), path_), errno);
     }
     return static_cast<std::uint64_t>(info.st_size);
 }
@@ -486,7 +491,7 @@ void TZamerFile::LoadFixed(Fixed block) {
     std::array<std::uint8_t, kLargestFixed> buffer;
     const auto bytes = std::span(buffer).first(old ? kSizes300[block] : kSizes301[block]);
     if (!ReadAt(old ? kOffsets300[block] : kOffsets301[block], bytes)) {
-        Fail(kCantRead, path_, errno);
+        Fail(kCantRead, ShownPath(pending_.get(), path_), errno);
     }
     DecodeFixed(block, bytes);
     loaded_[block] = true;
@@ -553,7 +558,7 @@ void TZamerFile::WriteFixedBytes(Fixed block, std::span<const std::uint8_t> byte
         std::vector<std::uint8_t> earlier;
         for (int b = 0; b < block; ++b) {
             if (!loaded_[b]) {
-                Fail(kNotRead, path_);
+                Fail(kNotRead, ShownPath(pending_.get(), path_));
             }
             EncodeFixed(static_cast<Fixed>(b), earlier);
             WriteAt(kOffsets301[b], earlier);
@@ -565,7 +570,7 @@ void TZamerFile::WriteFixedBytes(Fixed block, std::span<const std::uint8_t> byte
 void TZamerFile::WriteFixed(Fixed block) {
     RefuseOldVersion();
     if (!loaded_[block]) {
-        Fail(kNotRead, path_);
+        Fail(kNotRead, ShownPath(pending_.get(), path_));
     }
     std::vector<std::uint8_t> bytes;
     EncodeFixed(block, bytes);

@@ -31,6 +31,10 @@ enum Failure {
 // failed (0 when there was none: a read that came back short, a value out of range).
 [[noreturn]] void Fail(Failure failure, const std::filesystem::path& path, int error = 0);
 
+// The name a message gives a file: the target of one still being built under its hidden name.
+const std::filesystem::path& ShownPath(const common::PendingNewFile* pending,
+                                       const std::filesystem::path& path);
+
 template <typename T>
 std::span<std::uint8_t> WritableBytes(std::span<T> values) {
     return {reinterpret_cast<std::uint8_t*>(values.data()), values.size_bytes()};

@@ -5,6 +5,7 @@
 
 #include "common/StringTable.hpp"
 #include "common/UiPort.hpp"
+#include "common/io/FileError.hpp"
 #include "common/io/IniFile.hpp"
 #include "import/ImportTexts.hpp"
 #include "import/TextIds.hpp"
@@ -70,7 +71,7 @@ bool ReportRun::Start(std::string_view templatePath) {
     std::error_code ec;
     fs::create_directories(PlainReportPath(places_.baseDirectory).parent_path(), ec);
     if (ec) {
-        Message(text::kReportCreateFailed, places_.calibration ? ec.message() : std::string(),
+        Message(text::kReportCreateFailed, places_.calibration ? common::ErrorCodeText(ec) : std::string(),
                 common::kButtonOk | common::kButtonHelp);
         return false;
     }
