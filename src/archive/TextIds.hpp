@@ -79,7 +79,30 @@
     X(kDeleteRunUp, 26004) \
     X(kViewRunUp, 26005) \
     X(kMakeRunUp, 26006) \
-    X(kTrend, 26007)
+    X(kTrend, 26007) \
+    /* measurement files: the file, then the reason where there is one */ \
+    X(kZamerNoFile, 40100) \
+    X(kZamerWrongVersion, 40101) \
+    X(kZamerDamaged, 40102) \
+    X(kZamerCantCreate, 40103) \
+    X(kZamerCantCreateBare, 40104) \
+    X(kZamerCantOpen, 40105) \
+    X(kZamerReadOnly, 40106) \
+    X(kZamerCantRead, 40107) \
+    X(kZamerCantWrite, 40108) \
+    X(kZamerNotRead, 40109) \
+    X(kZamerTooLarge, 40110) \
+    X(kZamerNoFreeName, 40111) \
+    X(kTechParamBadValue, 40112) \
+    /* packing */ \
+    X(kPackWriterFailed, 40113) \
+    X(kPackNoFileName, 40114) \
+    X(kPackFileChanged, 40115) \
+    X(kPackNoNode, 40116) \
+    X(kPackOutsideArchive, 40117) \
+    /* long notes */ \
+    X(kNoteDirectoryFull, 40118) \
+    X(kNoteNotKept, 40119)
 // clang-format on
 
 namespace velmar::archive::text {

@@ -64,7 +64,37 @@
     X(kKindNameEnvelope, 526) \
     X(kKindShortEnvelope, 527) \
     /* names and texts: characters the files cannot hold */ \
-    X(kCharactersNotInCp1251, 199)
+    X(kCharactersNotInCp1251, 199) \
+    /* why a file operation failed, as a phrase inside a sentence */ \
+    X(kReasonAccess, 40000) \
+    X(kReasonNoSpace, 40001) \
+    X(kReasonQuota, 40002) \
+    X(kReasonReadOnlyFs, 40003) \
+    X(kReasonMissing, 40004) \
+    X(kReasonNotDirectory, 40005) \
+    X(kReasonExists, 40006) \
+    X(kReasonIsDirectory, 40007) \
+    X(kReasonIo, 40008) \
+    X(kReasonNameTooLong, 40009) \
+    X(kReasonTooLarge, 40010) \
+    X(kReasonTooManyFiles, 40011) \
+    X(kReasonBusy, 40012) \
+    X(kReasonOther, 40013) \
+    X(kReasonFileEndsEarly, 40014) \
+    /* the file gateway: the file, then the reason */ \
+    X(kCantCreateTemporary, 40020) \
+    X(kCantWriteFile, 40021) \
+    X(kCantFlushFile, 40022) \
+    X(kCantCreateFile, 40023) \
+    X(kNotReplacingExisting, 40024) \
+    X(kCantReplaceFile, 40025) \
+    X(kReadOnlyNotReplaced, 40026) \
+    X(kCantSetPermissions, 40027) \
+    X(kCantFlushDirectory, 40028) \
+    X(kCantOpenFile, 40029) \
+    X(kCantReadFile, 40030) \
+    X(kNotRegularFile, 40031) \
+    X(kFileTooLarge, 40032)
 // clang-format on
 
 namespace velmar::common::text {

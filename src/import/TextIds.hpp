@@ -37,7 +37,10 @@
     /* the instrument over Ethernet */ \
     X(kEthernetOpenFailed, 41021) \
     X(kEthernetNotFound, 41022) \
-    X(kKilobytes, 41023)
+    X(kKilobytes, 41023) \
+    /* reports */ \
+    X(kReportWrittenNotOpened, 40200) \
+    X(kDocumentNotBuilt, 40201)
 
 #define VELMAR_IMPORT_OWN_TEXT_IDS(X) \
     /* reports */ \

@@ -234,9 +234,12 @@ LinkTexts LinkTexts::Load(const std::filesystem::path& iniDir) {
     if (!file.Loaded()) {
         return texts;
     }
-    for (const DefaultText& d : kDefaults) {
-        if (file.ValueExists(d.section, d.key)) {
-            texts.overrides_[MatchKey(d.section, d.key)] = file.ReadString(d.section, d.key, d.text);
+    // Every key of the file counts, not only those with a default here: a window may ask for a text that
+    // has only its own fallback, and a translation must reach that one too. The first section and key of a
+    // name win, as every other reader of the file takes them.
+    for (const std::string& section : file.ReadSections()) {
+        for (auto& [key, value] : file.ReadSectionValues(section)) {
+            texts.overrides_.try_emplace(MatchKey(section, key), std::move(value));
         }
     }
     return texts;

@@ -14,10 +14,11 @@ class LinkTexts {
   public:
     // The built-in defaults only.
     LinkTexts() = default;
-    // Defaults overridden by `iniDir`/link.lng where that file has the key.
+    // Defaults overridden by `iniDir`/link.lng where that file has the key; a key of the file that has no
+    // default is served as well.
     static LinkTexts Load(const std::filesystem::path& iniDir);
 
-    // The text of a key; the default when the file lacks it; empty for a key that has no default.
+    // The text of a key; the default when the file lacks it; empty for a key neither has.
     std::string Get(std::string_view section, std::string_view key) const;
     // The built-in default alone.
     static std::string_view Default(std::string_view section, std::string_view key);

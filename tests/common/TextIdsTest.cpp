@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/CliTexts.hpp"
 #include "archive/TextIds.hpp"
 #include "archive/node/Commands.hpp"
 #include "common/StringTable.hpp"
@@ -30,10 +31,9 @@ struct IdList {
 
 // Lists whose texts come from ru.tsv.
 const std::vector<IdList> kSharedLists = {
-    {"common", text::kCommonTextIds},
-    {"archive", archive::text::kArchiveTextIds},
-    {"ui", ui::text::kUiTextIds},
-    {"import", import::text::kImportTextIds},
+    {"common", text::kCommonTextIds}, {"archive", archive::text::kArchiveTextIds},
+    {"ui", ui::text::kUiTextIds},     {"import", import::text::kImportTextIds},
+    {"cli", cli::text::kCliTextIds},
 };
 const IdList kUiOwnList = {"ui (own texts)", ui::text::kUiOwnTextIds};
 

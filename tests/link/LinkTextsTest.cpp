@@ -22,6 +22,22 @@ TEST(LinkTexts, Load_fileOverridesKeyByKeyAndTheRestKeepDefaults) {
     EXPECT_EQ(texts.Get("InterfaceSetup", "InterfaceSetupDlgCaption"), "Установки");
 }
 
+TEST(LinkTexts, Load_servesEveryKeyOfTheFileAlsoThoseWithoutADefault) {
+    test::TempDir dir;
+    // cp1251 "Сколько считать" for a key that only the window's own text backs; the first of two
+    // spellings wins.
+    std::ofstream(dir / "link.lng", std::ios::binary)
+        << "[selectnode]\r\nSelectNodeDlgCaption=\xD1\xEA\xEE\xEB\xFC\xEA\xEE "
+           "\xF1\xF7\xE8\xF2\xE0\xF2\xFC\r\n"
+        << "SELECTNODEDLGCAPTION=second\r\n[Other]\r\nOwnKey=x\r\n";
+    ASSERT_TRUE(LinkTexts::Default("SelectNode", "SelectNodeDlgCaption").empty());
+    const LinkTexts texts = LinkTexts::Load(dir.path());
+    EXPECT_EQ(texts.Get("SelectNode", "SelectNodeDlgCaption"), "Сколько считать");
+    EXPECT_EQ(texts.Get("other", "ownkey"), "x");
+    EXPECT_EQ(texts.Get("SelectNode", "BtnOkCaption"), "Ok");
+    EXPECT_EQ(texts.Get("SelectNode", "NoSuchKey"), "");
+}
+
 TEST(LinkTexts, Load_ignoresTheCurrentDirectory) {
     test::TempDir dir;
     std::ofstream(dir / "link.lng", std::ios::binary) << "[LinkUtil]\r\nErrorOkStr=cwd\r\n";

@@ -90,6 +90,25 @@ Sig 3 refused
 3 Acc refused
 TABLE
 
+# ---- refusals, said in Russian, with nothing written ----
+
+# Each line: what is expected on stderr after "velmar-cli zamer: ", then the command's arguments after
+# "zamer import-csv". $PWD stands for the working directory.
+while IFS='|' read -r want out; do
+    rm -f stderr.txt
+    cli zamer import-csv "$out" --kind 2 --quantity 4 --step 1 small.csv >/dev/null 2>stderr.txt
+    rc=$?
+    want=${want//\$PWD/$PWD}
+    [[ $rc -eq 2 ]] || fail "import-csv $out: exit $rc, not 2"
+    [[ "$(cat stderr.txt)" == "velmar-cli zamer: $want" ]] || fail "import-csv $out says: $(cat stderr.txt)"
+done <<'TABLE'
+Не удалось создать временный файл для записи nodir/x.zmr: нет такого файла или папки|nodir/x.zmr
+Файл acc.zmr уже есть, он не заменяется|acc.zmr
+В пути $PWD/проба ✓.zmr есть символы, которых нет в кодировке Windows-1251, его нельзя записать в замер: ✓|проба ✓.zmr
+TABLE
+ls -A | grep -q '^\.' && fail "a hidden partial file was left behind"
+[[ -e "проба ✓.zmr" ]] && fail "a file was written under a path cp1251 cannot hold"
+
 # ---- full precision of exports ----
 
 # 8192 samples one after another from 1 s on: the times lie in [1, 2), where three decimals would merge them.

@@ -6,8 +6,8 @@
 #     the original;
 #   - a machine's pack holds exactly its directory, its passport and its name set;
 #   - an existing OUT is refused with exit 2 and left as it was; a missing node is exit 2 and writes nothing;
-#   - block 6 holds the note's cp1251 bytes and a zero; a character outside cp1251 is refused (exit 2) and
-#     nothing changes; parameter entries {int16 id, float64 value} lie at 171 + 10 k.
+#   - block 6 holds the note's cp1251 bytes and a zero; a character outside cp1251 is refused (exit 2, the
+#     characters named in Russian) and nothing changes; parameter entries {int16 id, float64 value} lie at 171 + 10 k.
 # Uses the shipped settings (VELMAR_HOME unset). Exits 0 when every check holds; 7z must be installed.
 
 set -u
@@ -55,9 +55,11 @@ diff -u m-expected.txt m-listed.txt >m.diff || fail "machine pack differs: $(cat
 
 # --- refusals ---
 cp out/machine.7z out/keep.7z
-cli archive pack "$machine" out/keep.7z 2>/dev/null
+cli archive pack "$machine" out/keep.7z 2>keep.err
 rc=$?
 [[ $rc -eq 2 ]] || fail "existing OUT: exit $rc, not 2"
+[[ "$(cat keep.err)" == "velmar-cli archive pack: Файл out/keep.7z уже есть, он не заменяется" ]] ||
+    fail "existing OUT says: $(cat keep.err)"
 cmp -s out/machine.7z out/keep.7z || fail "existing OUT was changed"
 cli archive pack demo/nothing out/none.7z 2>/dev/null
 rc=$?
@@ -83,9 +85,11 @@ want=$(printf 'Шум\r\nвысокий' | iconv -f UTF-8 -t CP1251 | xxd -p)00
 got=$(xxd -p -s "$off" -l "$len" "$file" | tr -d '\n')
 [[ "$got" == "$want" ]] || fail "block 6 is $got, not $want"
 before=$(sha256sum <"$file")
-cli zamer notes "$file" --set 'снег ❄' 2>/dev/null
+cli zamer notes "$file" --set 'Проба ✓ 漢' 2>note.err
 rc=$?
 [[ $rc -eq 2 ]] || fail "a character outside cp1251: exit $rc, not 2"
+[[ "$(cat note.err)" == "velmar-cli zamer: Этих символов нет в кодировке Windows-1251, их нельзя сохранить: ✓ 漢" ]] ||
+    fail "a refused note says: $(cat note.err)"
 [[ "$(sha256sum <"$file")" == "$before" ]] || fail "a refused note changed the file"
 
 # --- technological parameters ---

@@ -12,8 +12,10 @@
 #include <system_error>
 
 #include "app/cli/Cli.hpp"
+#include "app/cli/CliTexts.hpp"
 #include "app/cli/Commands.hpp"
 #include "archive/ArchiveTree.hpp"
+#include "common/StringTable.hpp"
 #include "session/ProgramSession.hpp"
 
 namespace velmar::cli {
@@ -51,7 +53,7 @@ TreeOptions ParseTreeArguments(std::span<const std::string_view> args) {
         const std::string_view arg = args[i];
         const auto value = [&]() -> std::string_view {
             if (i + 1 >= args.size()) {
-                throw UsageError(std::string(arg) + " needs a value");
+                throw UsageError(common::FormatText(text::kNeedsAValue, {arg}));
             }
             return args[++i];
         };
@@ -62,22 +64,22 @@ TreeOptions ParseTreeArguments(std::span<const std::string_view> args) {
             int depth = 0;
             const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), depth);
             if (ec != std::errc() || ptr != text.data() + text.size() || depth < 0) {
-                throw UsageError("--depth takes a whole number of levels, not '" + std::string(text) + "'");
+                throw UsageError(common::FormatText(text::kDepthNumber, {text}));
             }
             options.depth = depth;
         } else if (arg == "--home") {
             options.home = value();
         } else if (arg.size() > 2 && arg.substr(0, 2) == "--") {
-            throw UsageError("unknown option " + std::string(arg));
+            throw UsageError(common::FormatText(text::kPackUnknownOption, {arg}));
         } else if (!haveDirectory) {
             options.directory = fs::path(std::string(arg));
             haveDirectory = true;
         } else {
-            throw UsageError("one archive directory only");
+            throw UsageError(common::LoadText(text::kOneArchiveDir));
         }
     }
     if (!haveDirectory) {
-        throw UsageError("no archive directory given");
+        throw UsageError(common::LoadText(text::kNoArchiveDir));
     }
     return options;
 }
@@ -170,9 +172,9 @@ int RunArchiveCommand(std::span<const std::string_view> args) {
         if (sub == "trend") {
             return RunArchiveTrend(args.subspan(1));
         }
-        throw UsageError("unknown archive command '" + std::string(sub) + "'");
+        throw UsageError(common::FormatText(text::kUnknownArchiveCommand, {sub}));
     } catch (const UsageError& error) {
-        std::fprintf(stderr, "velmar-cli archive: %s (see velmar-cli archive help)\n", error.what());
+        std::fprintf(stderr, "velmar-cli archive: %s (см. velmar-cli archive help)\n", error.what());
         return kExitUsage;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "velmar-cli archive %.*s: %s\n", static_cast<int>(sub.size()), sub.data(),

@@ -13,10 +13,12 @@
 #include "analysis/trend/ChannelTrend.hpp"
 #include "app/cli/ArchiveLookup.hpp"
 #include "app/cli/Cli.hpp"
+#include "app/cli/CliTexts.hpp"
 #include "app/cli/Commands.hpp"
 #include "archive/kinds/PathDBLevel.hpp"
 #include "archive/kinds/plant/AgregatDBLevel.hpp"
 #include "archive/kinds/plant/ProgDBLevel.hpp"
+#include "common/StringTable.hpp"
 #include "common/codec/DayCount.hpp"
 #include "common/io/Paths.hpp"
 #include "session/ProgramSession.hpp"
@@ -36,7 +38,7 @@ std::optional<analysis::TrendBand> ParseBand(std::optional<std::string_view> tex
     const std::optional<double> high =
         colon == std::string_view::npos ? std::nullopt : ParseNumber(text->substr(colon + 1));
     if (!low || !high || !(*high > *low) || *low < 0) {
-        throw UsageError("--band takes LOW:HIGH in hertz, LOW below HIGH");
+        throw UsageError(common::LoadText(text::kBandLowHigh));
     }
     return analysis::TrendBand{*low, *high};
 }
@@ -48,22 +50,22 @@ int RunArchiveTrend(std::span<const std::string_view> args) {
     static constexpr std::string_view kFlags[] = {"--csv", "--json"};
     const Arguments parsed = SplitArguments(args, kWithValue, kFlags);
     if (parsed.plain.size() != 1) {
-        throw UsageError("archive trend takes one MACHINE_DIR");
+        throw UsageError(common::LoadText(text::kTrendUsage));
     }
     const std::optional<std::string_view> channelText = parsed.Get("--channel");
     if (!channelText) {
-        throw UsageError("archive trend needs --channel N");
+        throw UsageError(common::LoadText(text::kTrendChannel));
     }
     const int channel = static_cast<int>(ParseCount("--channel", *channelText, 1, 10000));
     const std::optional<analysis::TrendBand> band = ParseBand(parsed.Get("--band"));
     std::error_code ec;
     const fs::path machineDir = fs::absolute(fs::path(std::string(parsed.plain[0])), ec).lexically_normal();
     if (!fs::is_directory(machineDir, ec)) {
-        throw CommandError("not a directory: " + machineDir.string());
+        throw CommandError(common::FormatText(text::kNotADirectory, {machineDir.string()}));
     }
     const std::optional<fs::path> archiveDir = ArchiveAboveMachine(machineDir);
     if (!archiveDir) {
-        throw CommandError("no archive (a directory with PSP) above " + machineDir.string());
+        throw CommandError(common::FormatText(text::kNoArchiveAbove, {machineDir.string()}));
     }
     session::ProgramSessionOptions options;
     options.baseDir = fs::absolute(SettingsBase(parsed.Get("--home")));
@@ -73,8 +75,8 @@ int RunArchiveTrend(std::span<const std::string_view> args) {
     root.SetStatesWritten(false);
     archive::TAgregatDBLevel* machine = FindArchiveMachine(root, machineDir);
     if (machine == nullptr) {
-        throw CommandError("not a machine of the archive " + archiveDir->string() + ": " +
-                           machineDir.string());
+        throw CommandError(
+            common::FormatText(text::kNotAMachine, {machineDir.string(), archiveDir->string()}));
     }
     const analysis::ChannelTrendResult trend = analysis::ChannelTrend(*machine, channel, band);
     std::string out;

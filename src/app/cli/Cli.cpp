@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "app/cli/CliTexts.hpp"
 #include "common/ProgramContext.hpp"
+#include "common/StringTable.hpp"
 
 namespace velmar::cli {
 
@@ -51,7 +53,7 @@ long ParseCount(std::string_view option, std::string_view text, long low, long h
     long v = 0;
     const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     if (ec != std::errc() || ptr != text.data() + text.size() || v < low || v > high) {
-        throw UsageError(std::string(option) + ": not a valid number: " + std::string(text));
+        throw UsageError(common::FormatText(text::kNotAValidNumber, {option, text}));
     }
     return v;
 }
@@ -73,13 +75,13 @@ Arguments SplitArguments(std::span<const std::string_view> args, std::span<const
         if (a.size() > 2 && a.substr(0, 2) == "--") {
             if (std::find(withValue.begin(), withValue.end(), a) != withValue.end()) {
                 if (i + 1 >= args.size()) {
-                    throw UsageError(std::string(a) + " needs a value");
+                    throw UsageError(common::FormatText(text::kNeedsAValue, {a}));
                 }
                 result.options.emplace_back(a, args[++i]);
             } else if (std::find(flags.begin(), flags.end(), a) != flags.end()) {
                 result.options.emplace_back(a, "");
             } else {
-                throw UsageError("unknown option " + std::string(a));
+                throw UsageError(common::FormatText(text::kPackUnknownOption, {a}));
             }
         } else {
             result.plain.push_back(a);

@@ -14,12 +14,14 @@
 #include <system_error>
 
 #include "app/cli/Cli.hpp"
+#include "app/cli/CliTexts.hpp"
 #include "app/cli/Commands.hpp"
 #include "app/cli/ZamerCommand.hpp"
 #include "archive/files/TechParams.hpp"
 #include "archive/kinds/attached/PspDBLevel.hpp"
 #include "archive/kinds/measurement/ZamerDBLevel.hpp"
 #include "archive/kinds/plant/AgregatDBLevel.hpp"
+#include "common/StringTable.hpp"
 #include "common/io/FileGateway.hpp"
 #include "import/ImportTexts.hpp"
 #include "import/TextIds.hpp"
@@ -56,29 +58,29 @@ std::string ReportBytes(const import::report::ReportDocument& document, std::str
 
 int Report(const Arguments& args) {
     if (args.plain.size() != 2) {
-        throw UsageError("report takes rms or params and one measurement file");
+        throw UsageError(common::LoadText(text::kReportUsage));
     }
     const std::string_view what = args.plain[0];
     if (what != "rms" && what != "params") {
-        throw UsageError("unknown report: " + std::string(what));
+        throw UsageError(common::FormatText(text::kUnknownReport, {what}));
     }
     const std::optional<std::string_view> format = args.Get("--format");
     if (!format || (*format != "txt" && *format != "odt" && *format != "docx")) {
-        throw UsageError("--format is txt, odt or docx");
+        throw UsageError(common::LoadText(text::kReportFormat));
     }
     const std::optional<std::string_view> outArg = args.Get("--out");
     if (!outArg || outArg->empty()) {
-        throw UsageError("--out FILE is required");
+        throw UsageError(common::LoadText(text::kOutRequired));
     }
     const fs::path out = fs::absolute(fs::path(std::string(*outArg)));
     std::error_code ec;
     // Checked before any work: a report never replaces a file, and a taken name is told at once.
     if (fs::exists(fs::symlink_status(out, ec))) {
-        throw CommandError(out.string() + ": already exists");
+        throw CommandError(common::FormatText(text::kOutExists, {out.string()}));
     }
     const fs::path file = fs::absolute(fs::path(std::string(args.plain[1])));
     if (!fs::is_regular_file(file, ec)) {
-        throw CommandError(file.string() + ": no such measurement file");
+        throw CommandError(common::FormatText(text::kNoMeasurementFile, {file.string()}));
     }
     session::ProgramSessionOptions options;
     options.baseDir = SettingsBase(std::nullopt);
@@ -86,7 +88,7 @@ int Report(const Arguments& args) {
     session::ProgramSession session(std::move(options));
     archive::TZamerDBLevel* measurement = FindArchiveMeasurement(session.OpenArchive(), file);
     if (measurement == nullptr) {
-        throw CommandError(file.string() + ": not a measurement of an archive");
+        throw CommandError(common::FormatText(text::kNotInAnyArchive, {file.string()}));
     }
 
     import::report::ReportDocument document;
@@ -105,11 +107,11 @@ int Report(const Arguments& args) {
             names = machine->Passport()->TechParamNames();
         }
         if (names.empty()) {
-            throw CommandError(file.string() + ": the machine's passport names no technological parameters");
+            throw CommandError(common::FormatText(text::kNoTechParamNames, {file.string()}));
         }
         const std::optional<archive::TechParamSheet> sheet = archive::ReadTechParamSheet(file, names);
         if (!sheet) {
-            throw CommandError(file.string() + ": the technological parameters cannot be read");
+            throw CommandError(common::FormatText(text::kTechParamsNotRead, {file.string()}));
         }
         const ui::TechParamModel model(sheet->names, sheet->values, sheet->comment);
         import::report::TechParamsDocument params = ui::TechParamsReport(model, {});
@@ -127,7 +129,7 @@ int Report(const Arguments& args) {
         pending.Publish();
     } catch (const std::system_error& e) {
         if (e.code() == std::errc::file_exists) {
-            throw CommandError(out.string() + ": already exists");
+            throw CommandError(common::FormatText(text::kOutExists, {out.string()}));
         }
         throw CommandError(e.what());
     }

@@ -9,7 +9,9 @@
 #include <string>
 
 #include "analysis/engine/TransformTable.hpp"
+#include "app/cli/CliTexts.hpp"
 #include "app/cli/Commands.hpp"
+#include "common/StringTable.hpp"
 #include "session/ProgramSession.hpp"
 
 namespace velmar::cli {
@@ -59,14 +61,14 @@ void ReadTargetOptions(const Arguments& args, analysis::ChannelConversionOptions
     if (const auto v = args.Get("--kind")) {
         const auto code = analysis::ParseKindCode(*v);
         if (!code) {
-            throw UsageError("unknown kind '" + std::string(*v) + "'");
+            throw UsageError(common::FormatText(text::kUnknownKind, {*v}));
         }
         o.kind = *code;
     }
     if (const auto v = args.Get("--quantity")) {
         const auto code = analysis::ParseQuantityCode(*v);
         if (!code) {
-            throw UsageError("unknown quantity '" + std::string(*v) + "'");
+            throw UsageError(common::FormatText(text::kUnknownQuantity, {*v}));
         }
         o.quantity = *code;
     }
@@ -77,14 +79,14 @@ LoadedChannel LoadChannel(const Arguments& args) {
     TZamerFile file = TZamerFile::OpenFile(fs::path(args.plain[0]));
     const TChannelRecord c = file.GetChannel(k);
     if (k > file.ChannelCount()) {
-        throw CommandError("there is no channel " + std::to_string(k));
+        throw CommandError(common::FormatText(text::kNoSuchChannel, {k}));
     }
     if (!c.IsInUse()) {
-        throw CommandError("channel " + std::to_string(k) + " is not in use");
+        throw CommandError(common::FormatText(text::kChannelNotInUse, {k}));
     }
     auto values = file.ReadChannelData(k);
     if (!values) {
-        throw CommandError("the data of channel " + std::to_string(k) + " cannot be read");
+        throw CommandError(common::FormatText(text::kChannelNotRead, {k}));
     }
     return {c, std::move(*values)};
 }
@@ -94,7 +96,8 @@ std::unique_ptr<session::ProgramSession> OpenConversions(const Arguments& args) 
     options.baseDir = SettingsBase(args.Get("--home"));
     auto settings = std::make_unique<session::ProgramSession>(std::move(options));
     if (!settings->TableFile().found) {
-        throw CommandError(settings->TableFile().path.string() + ": no conversion table");
+        throw CommandError(
+            common::FormatText(text::kNoConversionTable, {settings->TableFile().path.string()}));
     }
     return settings;
 }
@@ -115,15 +118,17 @@ int RunZamerCommand(std::span<const std::string_view> args) {
                 return sub->run(a);
             }
         }
-        throw UsageError("unknown zamer command '" + std::string(command) + "'");
+        throw UsageError(common::FormatText(text::kUnknownZamerCommand, {command}));
     } catch (const UsageError& e) {
         std::fprintf(stderr, "velmar-cli zamer: %s\n", e.what());
         PrintZamerUsage(stderr);
         return kExitUsage;
     } catch (const archive::EFailOpenFile& e) {
-        std::fprintf(stderr, "velmar-cli zamer: %s: %s\n", fileName.c_str(), e.what());
+        // The archive's message names the file and the reason itself.
+        std::fprintf(stderr, "velmar-cli zamer: %s\n", e.what());
     } catch (const archive::EAbort&) {
-        std::fprintf(stderr, "velmar-cli zamer: %s: an old-format file is not written\n", fileName.c_str());
+        std::fprintf(stderr, "velmar-cli zamer: %s\n",
+                     common::FormatText(text::kOldFormatNotWritten, {fileName}).c_str());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "velmar-cli zamer: %s\n", e.what());
     }

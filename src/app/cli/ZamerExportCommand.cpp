@@ -10,8 +10,10 @@
 
 #include "analysis/ChannelConversion.hpp"
 #include "analysis/engine/TransformTable.hpp"
+#include "app/cli/CliTexts.hpp"
 #include "app/cli/ZamerCommand.hpp"
 #include "archive/kinds/measurement/NaprPreobrDBLevel.hpp"
+#include "common/StringTable.hpp"
 #include "session/ProgramSession.hpp"
 
 namespace velmar::cli {
@@ -83,7 +85,7 @@ bool WantsConversion(const Arguments& args) {
 double RealOption(const Arguments& args, std::string_view option) {
     const auto v = ParseNumber(*args.Get(option));
     if (!v) {
-        throw UsageError(std::string(option) + " takes a number");
+        throw UsageError(common::FormatText(text::kTakesANumber, {option}));
     }
     return *v;
 }
@@ -94,14 +96,14 @@ int ExportConverted(const Arguments& args, const LoadedChannel& ch, int k) {
     if (const auto v = args.Get("--window")) {
         const auto w = analysis::ParseWindowName(*v);
         if (!w) {
-            throw UsageError("unknown window '" + std::string(*v) + "'");
+            throw UsageError(common::FormatText(text::kUnknownWindow, {*v}));
         }
         o.window = *w;
     }
     if (const auto v = args.Get("--bands")) {
         o.bands = analysis::ParseBandChoice(*v);
         if (!o.bands) {
-            throw UsageError("--bands takes octave, half, third or a ratio above 1");
+            throw UsageError(common::LoadText(text::kBandsChoice));
         }
     }
     if (args.Has("--t1"))
@@ -121,8 +123,8 @@ int ExportConverted(const Arguments& args, const LoadedChannel& ch, int k) {
     const analysis::ChannelConversion result =
         analysis::ConvertChannel(settings->Engine(), header, ch.values, o);
     if (result.status != analysis::ConvertStatus::kConverted) {
-        throw CommandError("channel " + std::to_string(k) +
-                           " does not convert: " + std::string(analysis::ConvertStatusToken(result.status)));
+        throw CommandError(
+            common::FormatText(text::kChannelNotConverted, {k, analysis::ConvertStatusToken(result.status)}));
     }
     const analysis::Series& s = result.series;
     ExportTable t;
@@ -149,10 +151,10 @@ int ExportConverted(const Arguments& args, const LoadedChannel& ch, int k) {
 
 int Export(const Arguments& args) {
     if (args.plain.size() != 1 || !args.Has("--channel")) {
-        throw UsageError("zamer export takes FILE --channel N");
+        throw UsageError(common::LoadText(text::kExportUsage));
     }
     if (args.Has("--csv") && args.Has("--json")) {
-        throw UsageError("--csv or --json, not both");
+        throw UsageError(common::LoadText(text::kCsvOrJson));
     }
     const int k = static_cast<int>(ParseCount("--channel", *args.Get("--channel"), 1, 65535));
     const LoadedChannel ch = LoadChannel(args);

@@ -16,12 +16,17 @@
 
 #include "analysis/ChannelConversion.hpp"
 #include "analysis/engine/TransformTable.hpp"
+#include "app/cli/CliTexts.hpp"
 #include "app/cli/ZamerCommand.hpp"
 #include "archive/files/ZamerRecords.hpp"
 #include "archive/kinds/measurement/NaprPreobrDBLevel.hpp"
+#include "common/StringTable.hpp"
+#include "common/TextIds.hpp"
 #include "common/Vocabulary.hpp"
+#include "common/codec/Codepage.hpp"
 #include "common/codec/DayCount.hpp"
 #include "common/codec/RecordMoment.hpp"
+#include "common/io/FileError.hpp"
 #include "common/io/FileGateway.hpp"
 #include "session/ProgramSession.hpp"
 
@@ -38,8 +43,8 @@ bool IsKnown(std::uint32_t code, std::span<const std::uint32_t> codes) {
 
 // A kind or quantity named by its code in the conversion table ("Sig", "Acc") or by number, as export takes
 // them. A number keeps the messages the command has always given for it.
-std::uint32_t CodeOption(const Arguments& args, std::string_view option, std::string_view what, long highest,
-                         std::optional<std::uint32_t> (*parse)(std::string_view),
+std::uint32_t CodeOption(const Arguments& args, std::string_view option, std::string_view /*what*/,
+                         long highest, std::optional<std::uint32_t> (*parse)(std::string_view),
                          std::span<const std::uint32_t> known) {
     const std::string_view text = *args.Get(option);
     std::uint32_t code = 0;
@@ -47,14 +52,12 @@ std::uint32_t CodeOption(const Arguments& args, std::string_view option, std::st
         code = *named;
     } else if (std::any_of(text.begin(), text.end(),
                            [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; })) {
-        throw UsageError(std::string(option) + ": unknown " + std::string(what) + " '" + std::string(text) +
-                         "'");
+        throw UsageError(common::FormatText(text::kUnknownCodeWord, {option, text}));
     } else {
         code = static_cast<std::uint32_t>(ParseCount(option, text, 1, highest));
     }
     if (!IsKnown(code, known)) {
-        throw UsageError(std::string(option) + ": unknown " + std::string(what) + " code " +
-                         std::to_string(code));
+        throw UsageError(common::FormatText(text::kUnknownCodeNumber, {option, code}));
     }
     return code;
 }
@@ -66,15 +69,16 @@ std::string ReadInput(const fs::path& path) {
     if (content.Ok()) {
         return std::move(content.bytes);
     }
-    // Worded as this command always has: what did not open "cannot open", a directory "cannot read".
-    std::string what = "cannot read";
+    // What did not open "cannot open", a directory "cannot read", with the system's reason.
+    int what = common::text::kCantReadFile;
     if (content.status == common::FileReadStatus::kTooLarge) {
-        what = "too large to read:";
-    } else if (content.status == common::FileReadStatus::kMissing ||
-               (content.status == common::FileReadStatus::kFailed && content.error != std::errc::io_error)) {
-        what = "cannot open";
+        throw CommandError(common::FormatText(common::text::kFileTooLarge, {path.string()}));
     }
-    throw CommandError(std::system_error(content.error, what + " " + path.string()).what());
+    if (content.status == common::FileReadStatus::kMissing ||
+        (content.status == common::FileReadStatus::kFailed && content.error != std::errc::io_error)) {
+        what = common::text::kCantOpenFile;
+    }
+    throw CommandError(common::FormatText(what, {path.string(), common::ErrorCodeText(content.error)}));
 }
 
 // One value per line, or "x,y" (the y is taken); for harmonics "frequency,amplitude,phase,area". Empty lines
@@ -113,13 +117,12 @@ std::vector<double> ReadCsv(const fs::path& path, bool harmonics) {
         if (!numeric && values.empty() && lineNumber == 1) {
             continue;
         }
-        const std::string where = path.string() + ":" + std::to_string(lineNumber) + ": ";
         if (!numeric) {
-            throw CommandError(where + "not a number");
+            throw CommandError(common::FormatText(text::kCsvNotANumber, {path.string(), lineNumber}));
         }
         if (harmonics) {
             if (fields.size() != 4) {
-                throw CommandError(where + "a harmonic needs frequency, amplitude, phase and area");
+                throw CommandError(common::FormatText(text::kCsvHarmonicFields, {path.string(), lineNumber}));
             }
             for (const auto& f : fields) {
                 values.push_back(*f);
@@ -127,18 +130,14 @@ std::vector<double> ReadCsv(const fs::path& path, bool harmonics) {
         } else if (fields.size() <= 2) {
             values.push_back(*fields.back());
         } else {
-            throw CommandError(where + "one value or x,y per line");
+            throw CommandError(common::FormatText(text::kCsvOneValue, {path.string(), lineNumber}));
         }
     }
     if (values.empty()) {
-        throw CommandError(path.string() + ": no values");
+        throw CommandError(common::FormatText(text::kCsvNoValues, {path.string()}));
     }
     return values;
 }
-
-// The words this command has always used for an output it cannot make, kept so that scripts reading its
-// messages keep working.
-constexpr char kCannotCreate[] = "Can't create a file";
 
 struct ChannelLayout {
     std::uint32_t kind = 0;
@@ -195,7 +194,7 @@ void FillChannels(TZamerFile& file, const std::vector<std::vector<double>>& chan
         file.SetChannel(k, c);
         std::size_t clipped = 0;
         if (file.WriteChannelData(k, v, &clipped) < 0 || clipped != 0) {
-            throw CommandError(std::string(inputs[i]) + ": values could not be stored");
+            throw CommandError(common::FormatText(text::kValuesNotStored, {inputs[i]}));
         }
         StoreVelocityRms(file, k, engine);
         params.samples = std::max<std::uint32_t>(params.samples, static_cast<std::uint32_t>(points));
@@ -205,8 +204,7 @@ void FillChannels(TZamerFile& file, const std::vector<std::vector<double>>& chan
 
 int ImportCsv(const Arguments& args) {
     if (args.plain.size() < 2 || !args.Has("--kind") || !args.Has("--quantity") || !args.Has("--step")) {
-        throw UsageError(
-            "zamer import-csv takes OUT --kind K --quantity Q --step S [--first-x X] DATA.csv...");
+        throw UsageError(common::LoadText(text::kImportCsvUsage));
     }
     const std::uint32_t kind =
         CodeOption(args, "--kind", "kind", 65535, analysis::ParseKindCode, common::kKindOrder);
@@ -214,20 +212,20 @@ int ImportCsv(const Arguments& args) {
                                               analysis::ParseQuantityCode, common::kQuantityOrder);
     const auto step = ParseNumber(*args.Get("--step"));
     if (!step || *step <= 0) {
-        throw UsageError("--step must be a positive number");
+        throw UsageError(common::LoadText(text::kStepPositive));
     }
     double firstX = 0;
     if (const auto text = args.Get("--first-x")) {
         const auto v = ParseNumber(*text);
         if (!v) {
-            throw UsageError("--first-x must be a number");
+            throw UsageError(common::LoadText(text::kFirstXNumber));
         }
         firstX = *v;
     }
     const fs::path out(args.plain[0]);
     const bool harmonics = kind == common::kKindHarmonics;
     if (args.plain.size() - 1 > 65535) {
-        throw UsageError("too many channels");
+        throw UsageError(common::LoadText(text::kTooManyChannels));
     }
 
     // Every input is read and checked before anything is written.
@@ -237,7 +235,13 @@ int ImportCsv(const Arguments& args) {
     }
     std::error_code ec;
     if (fs::exists(fs::symlink_status(out, ec))) {
-        throw CommandError(out.string() + ": exists; not replaced");
+        throw CommandError(common::FormatText(text::kOutExists, {out.string()}));
+    }
+    // The header keeps the file's full path as Windows-1251 text: a path that would lose characters there
+    // is refused, naming them, rather than stored with "?".
+    const std::string headerText = fs::absolute(out, ec).string();
+    if (const std::string misfits = common::Cp1251Misfits(headerText); !misfits.empty()) {
+        throw CommandError(common::FormatText(text::kPathNotInCp1251, {headerText, misfits}));
     }
     // Settings without a conversion table end the command here, before a file exists: an RMS of 0 stored
     // for want of the table would read as a machine at rest.
@@ -251,14 +255,15 @@ int ImportCsv(const Arguments& args) {
     try {
         pending.emplace(out);
         archive::ZamerHeader header;
-        header.SetText(fs::absolute(out, ec).string());
+        header.SetText(headerText);
         common::SetRecordMoment(header, moment);
         archive::ZamerDescription description;
         description.channelCount = static_cast<std::uint16_t>(channels.size());
         const std::vector<std::uint8_t> image = archive::NewFileImage(header, description);
         pending->Write(std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
-    } catch (const std::system_error&) {
-        throw CommandError(out.string() + ": " + kCannotCreate);
+    } catch (const std::system_error& e) {
+        // The gateway's text names the file and the reason (no permission, a full disk).
+        throw CommandError(e.what());
     }
     {
         TZamerFile file = TZamerFile::OpenFile(pending->HiddenPath());
@@ -268,8 +273,9 @@ int ImportCsv(const Arguments& args) {
     try {
         pending->Publish();
     } catch (const std::system_error& e) {
-        throw CommandError(out.string() + (e.code() == std::errc::file_exists ? ": exists; not replaced"
-                                                                              : ": cannot be written"));
+        throw CommandError(e.code() == std::errc::file_exists
+                               ? common::FormatText(text::kOutExists, {out.string()})
+                               : std::string(e.what()));
     }
     std::printf("%s: %zu channel%s\n", out.c_str(), channels.size(), channels.size() == 1 ? "" : "s");
     return kExitOk;

@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/cli/CliTexts.hpp"
 #include "app/cli/ZamerCommand.hpp"
 #include "common/MeasurementParams.hpp"
+#include "common/StringTable.hpp"
 
 namespace velmar::cli {
 namespace {
@@ -15,7 +17,7 @@ using archive::TZamerFile;
 
 int Info(const Arguments& args) {
     if (args.plain.size() != 1) {
-        throw UsageError("zamer info takes one FILE");
+        throw UsageError(common::LoadText(text::kInfoUsage));
     }
     TZamerFile file = TZamerFile::OpenFile(fs::path(args.plain[0]));
     file.Hold();

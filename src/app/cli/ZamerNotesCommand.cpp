@@ -5,8 +5,11 @@
 #include <filesystem>
 #include <string>
 
+#include "app/cli/CliTexts.hpp"
 #include "app/cli/ZamerCommand.hpp"
 #include "archive/files/LongNote.hpp"
+#include "common/StringTable.hpp"
+#include "common/TextIds.hpp"
 
 namespace velmar::cli {
 namespace {
@@ -15,14 +18,14 @@ namespace fs = std::filesystem;
 
 int Notes(const Arguments& args) {
     if (args.plain.size() != 1) {
-        throw UsageError("zamer notes takes FILE [--set TEXT]");
+        throw UsageError(common::LoadText(text::kNotesUsage));
     }
     const fs::path file{std::string(args.plain[0])};
     // Opened first in both cases, so that a file that is no measurement gives the same message.
     const std::optional<std::string> note = archive::ReadMeasurementNote(file);
     if (!note) {
         (void)archive::TZamerFile::OpenFile(file);  // raises the reason when it cannot be opened
-        throw CommandError("the long note cannot be read");
+        throw CommandError(common::FormatText(text::kNoteNotRead, {file.string()}));
     }
     if (const auto text = args.Get("--set")) {
         const archive::NoteResult result = archive::WriteMeasurementNote(file, *text);
@@ -30,10 +33,10 @@ int Notes(const Arguments& args) {
             case archive::NoteStatus::kDone:
                 return kExitOk;
             case archive::NoteStatus::kMisfits:
-                throw CommandError("these characters cannot be stored in the file (Windows-1251): " +
-                                   result.detail);
+                // The words the windows use for the same refusal.
+                throw CommandError(common::FormatText(common::text::kCharactersNotInCp1251, {result.detail}));
             case archive::NoteStatus::kReadOnly:
-                throw CommandError("the file is read-only or of the old version");
+                throw CommandError(common::FormatText(text::kReadOnlyNotWritten, {file.string()}));
             case archive::NoteStatus::kFailed:
                 break;
         }

@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/CliTexts.hpp"
 #include "app/cli/ZamerCommand.hpp"
 #include "archive/files/TechParams.hpp"
 #include "archive/files/pack/PackPlan.hpp"
 #include "archive/kinds/attached/PspDBLevel.hpp"
 #include "archive/node/ArchiveContext.hpp"
+#include "common/StringTable.hpp"
 
 namespace velmar::cli {
 namespace {
@@ -39,18 +41,18 @@ std::vector<std::string> PassportNames(const fs::path& file) {
 archive::TechParamEdit ParseEdit(std::string_view text) {
     const std::size_t eq = text.find('=');
     if (eq == std::string_view::npos) {
-        throw UsageError("--set takes ID=VALUE, not '" + std::string(text) + "'");
+        throw UsageError(common::FormatText(text::kSetTakesIdValue, {text}));
     }
     archive::TechParamEdit edit;
     edit.id = static_cast<int>(ParseCount("--set", text.substr(0, eq), -32768, 32767));
     if (edit.id == 0) {
-        throw UsageError("--set: identifier 0 marks a free entry");
+        throw UsageError(common::LoadText(text::kSetIdZero));
     }
     const std::string_view value = text.substr(eq + 1);
     if (!value.empty()) {
         edit.value = ParseNumber(value);
         if (!edit.value) {
-            throw UsageError("--set: '" + std::string(value) + "' is not a number");
+            throw UsageError(common::FormatText(text::kSetNotANumber, {value}));
         }
     }
     return edit;
@@ -78,7 +80,7 @@ void PrintTable(const fs::path& file, const std::vector<std::string>& names) {
 
 int Params(const Arguments& args) {
     if (args.plain.size() != 1) {
-        throw UsageError("zamer params takes FILE [--set ID=VALUE ...]");
+        throw UsageError(common::LoadText(text::kParamsUsage));
     }
     const fs::path file{std::string(args.plain[0])};
     std::vector<archive::TechParamEdit> edits;
@@ -94,17 +96,18 @@ int Params(const Arguments& args) {
             case archive::TechParamStatus::kDone:
                 break;
             case archive::TechParamStatus::kReadOnly:
-                throw CommandError("the file is read-only or of the old version");
+                throw CommandError(common::FormatText(text::kReadOnlyNotWritten, {file.string()}));
             case archive::TechParamStatus::kTableFull: {
                 std::string ids;
                 for (const int id : result.notStored) {
                     ids += (ids.empty() ? "" : ", ") + std::to_string(id);
                 }
-                throw CommandError("the table of 50 entries is full; nothing was written (no room for " +
-                                   ids + ")");
+                throw CommandError(common::FormatText(text::kTechTableFull, {ids}));
             }
             default:
-                throw CommandError(result.detail.empty() ? "cannot be written" : result.detail);
+                throw CommandError(result.detail.empty()
+                                       ? common::FormatText(text::kReadOnlyNotWritten, {file.string()})
+                                       : result.detail);
         }
     }
     PrintTable(file, PassportNames(file));

@@ -7,8 +7,10 @@
 #include <string>
 
 #include "analysis/ChannelConversion.hpp"
+#include "app/cli/CliTexts.hpp"
 #include "app/cli/ZamerCommand.hpp"
 #include "archive/kinds/measurement/NaprPreobrDBLevel.hpp"
+#include "common/StringTable.hpp"
 #include "session/ProgramSession.hpp"
 
 namespace velmar::cli {
@@ -16,7 +18,7 @@ namespace {
 
 int Rms(const Arguments& args) {
     if (args.plain.size() != 1 || !args.Has("--channel")) {
-        throw UsageError("zamer rms takes FILE --channel N");
+        throw UsageError(common::LoadText(text::kRmsUsage));
     }
     const int k = static_cast<int>(ParseCount("--channel", *args.Get("--channel"), 1, 65535));
     const LoadedChannel ch = LoadChannel(args);
@@ -25,7 +27,7 @@ int Rms(const Arguments& args) {
         archive::HeaderFromChannel(ch.record, static_cast<std::int64_t>(ch.values.size() * sizeof(double)));
     const auto rms = analysis::ChannelRms(settings->Engine(), header, ch.values, args.Has("--calibration"));
     if (!rms) {
-        throw CommandError("channel " + std::to_string(k) + " has no velocity spectrum");
+        throw CommandError(common::FormatText(text::kNoVelocitySpectrum, {k}));
     }
     std::printf("%s\n", Real(*rms).c_str());
     return kExitOk;

@@ -19,9 +19,11 @@
 #include <string>
 #include <system_error>
 
+#include "app/cli/CliTexts.hpp"
 #include "app/cli/ZamerCommand.hpp"
 #include "archive/kinds/PathDBLevel.hpp"
 #include "archive/kinds/measurement/ZamerDBLevel.hpp"
+#include "common/StringTable.hpp"
 #include "common/io/Paths.hpp"
 #include "session/ProgramSession.hpp"
 #include "ui/analysis/model/RmsTable.hpp"
@@ -170,12 +172,12 @@ void PrintCsv(const ui::RmsTable& table) {
 
 int RmsTable(const Arguments& args) {
     if (args.plain.size() != 1) {
-        throw UsageError("zamer rms-table takes one measurement FILE");
+        throw UsageError(common::LoadText(text::kRmsTableUsage));
     }
     const fs::path file = fs::absolute(fs::path(std::string(args.plain[0])));
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) {
-        throw CommandError(file.string() + ": no such measurement file");
+        throw CommandError(common::FormatText(text::kNoMeasurementFile, {file.string()}));
     }
     const fs::path root = args.Has("--archive") ? fs::absolute(fs::path(std::string(*args.Get("--archive"))))
                                                 : ArchiveRootOf(file);
@@ -186,7 +188,7 @@ int RmsTable(const Arguments& args) {
     archive::TProgDBLevel& top = session.OpenArchive();
     archive::TZamerDBLevel* measurement = FindMeasurement(top, file);
     if (measurement == nullptr) {
-        throw CommandError(file.string() + ": not a measurement of the archive " + root.string());
+        throw CommandError(common::FormatText(text::kNotInArchive, {file.string(), root.string()}));
     }
     const ui::RmsTable table = ui::BuildRmsTable(*measurement, session.Program().view);
     if (args.Has("--csv")) {

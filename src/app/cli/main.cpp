@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "app/cli/Cli.hpp"
+#include "app/cli/CliTexts.hpp"
 #include "app/cli/Commands.hpp"
+#include "common/StringTable.hpp"
 
 namespace {
 
@@ -51,8 +53,8 @@ int main(int argc, char** argv) {
             return entry.run(std::span<const std::string_view>(args).subspan(1));
         }
     }
-    std::fprintf(stderr, "velmar-cli: unknown command '%.*s'\n", static_cast<int>(command.size()),
-                 command.data());
+    std::fprintf(stderr, "velmar-cli: %s\n",
+                 velmar::common::FormatText(velmar::cli::text::kUnknownCommand, {command}).c_str());
     velmar::cli::PrintUsage(stderr);
     return velmar::cli::kExitUsage;
 }

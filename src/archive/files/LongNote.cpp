@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <system_error>
 
+#include "archive/TextIds.hpp"
 #include "archive/files/ZamerFile.hpp"
 #include "archive/kinds/measurement/ZamerDBLevel.hpp"
 #include "archive/kinds/plant/AgregatDBLevel.hpp"
 #include "archive/kinds/plant/StantionDBLevel.hpp"
 #include "archive/node/FailOpenFile.hpp"
+#include "common/StringTable.hpp"
 #include "common/codec/Codepage.hpp"
 #include "common/io/FileGateway.hpp"
 #include "common/io/Paths.hpp"
@@ -136,7 +138,7 @@ NoteResult WriteMeasurementNote(const fs::path& file, std::string_view utf8) {
         }
         const std::vector<std::uint8_t> bytes = EncodeMeasurementNote(utf8);
         if (!zamer.WriteBlock(kBlockLongNote, bytes)) {
-            return {NoteStatus::kFailed, "the file's block directory is full"};
+            return {NoteStatus::kFailed, common::FormatText(text::kNoteDirectoryFull, {file.string()})};
         }
         return {};
     } catch (const EAbort&) {
@@ -214,7 +216,7 @@ NoteResult WriteNodeNote(const TDBLevel& node, std::string_view utf8) {
     if (const fs::path* directory = DirectoryOf(node)) {
         return WriteDirectoryNote(*directory, utf8);
     }
-    return {NoteStatus::kFailed, "this node keeps no note"};
+    return {NoteStatus::kFailed, common::LoadText(text::kNoteNotKept)};
 }
 
 std::string NodeHintText(const TDBLevel& node) {

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "archive/TextIds.hpp"
 #include "archive/files/ZamerFile.hpp"
 #include "archive/node/FailOpenFile.hpp"
+#include "common/StringTable.hpp"
 #include "common/codec/Codepage.hpp"
 
 namespace velmar::archive {
@@ -54,10 +56,10 @@ TechParamResult WriteTechParamEdits(const fs::path& file, std::span<const TechPa
                                     const std::optional<std::string>& comment) {
     for (const TechParamEdit& edit : edits) {
         if (edit.id == 0 || edit.id < -32768 || edit.id > 32767) {
-            return {TechParamStatus::kBadValue, "identifier " + std::to_string(edit.id), {}};
+            return {TechParamStatus::kBadValue, common::FormatText(text::kTechParamBadValue, {edit.id}), {}};
         }
         if (edit.value && !std::isfinite(*edit.value)) {
-            return {TechParamStatus::kBadValue, "identifier " + std::to_string(edit.id), {}};
+            return {TechParamStatus::kBadValue, common::FormatText(text::kTechParamBadValue, {edit.id}), {}};
         }
     }
     if (comment) {
@@ -106,12 +108,12 @@ TechParamResult WriteTechParamEdits(const fs::path& file, std::span<const TechPa
         }
         ZamerDescription description = zamer.GetDescription();
         const bool commentChanged = comment && *comment != description.Comment();
-        if (!edits.empty()) {
-            zamer.SetTechParams(table);
-        }
         if (commentChanged) {
             description.SetComment(*comment);
-            zamer.SetDescription(description);
+        }
+        // One write for both, so that a failure cannot leave the values stored and the comment not.
+        if (!edits.empty() || commentChanged) {
+            zamer.SetTechParamsAndDescription(table, description);
         }
         zamer.Release();
         return {};

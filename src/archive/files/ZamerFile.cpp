@@ -16,9 +16,13 @@
 #include <unordered_set>
 #include <utility>
 
+#include "archive/TextIds.hpp"
 #include "archive/files/ZamerFileParts.hpp"
+#include "common/StringTable.hpp"
+#include "common/TextIds.hpp"
 #include "common/codec/Codepage.hpp"
 #include "common/codec/RecordMoment.hpp"
+#include "common/io/FileError.hpp"
 #include "common/io/FileGateway.hpp"
 #include "common/io/Paths.hpp"
 
@@ -43,6 +47,62 @@ ZamerHeader NewHeader(const fs::path& path, const common::CivilTime& moment) {
 }
 
 }  // namespace
+
+namespace zamer {
+
+void Fail(Failure failure, const fs::path& path, int error) {
+    const std::string file = path.string();
+    // A read that came back short has no errno: the file ended before what it claims to hold.
+    const std::string reason =
+        error != 0 ? common::ErrnoText(error) : common::LoadText(common::text::kReasonFileEndsEarly);
+    std::string message;
+    switch (failure) {
+        case kNoFile:
+            message = common::FormatText(text::kZamerNoFile, {file});
+            break;
+        case kWrongVersion:
+            message = common::FormatText(text::kZamerWrongVersion, {file});
+            break;
+        case kDamaged:
+            message = common::FormatText(text::kZamerDamaged, {file});
+            break;
+        case kCantCreate:
+            message = error != 0 ? common::FormatText(text::kZamerCantCreate, {file, reason})
+                                 : common::FormatText(text::kZamerCantCreateBare, {file});
+            break;
+        case kCantOpen:
+            message = common::FormatText(text::kZamerCantOpen, {file, reason});
+            break;
+        case kReadOnly:
+            message = common::FormatText(text::kZamerReadOnly, {file});
+            break;
+        case kCantRead:
+            message = common::FormatText(text::kZamerCantRead, {file, reason});
+            break;
+        case kCantWrite:
+            // pwrite that stores nothing without an error is a full disk in all but name.
+            message = common::FormatText(text::kZamerCantWrite,
+                                         {file, error != 0 ? reason : common::ErrnoText(ENOSPC)});
+            break;
+        case kNotRead:
+            message = common::FormatText(text::kZamerNotRead, {file});
+            break;
+        case kTooLarge:
+            message = common::FormatText(text::kZamerTooLarge, {file});
+            break;
+        case kNoFreeName:
+            message = common::FormatText(text::kZamerNoFreeName, {file});
+            break;
+    }
+    throw EFailOpenFile(message);
+}
+
+const fs::path& ShownPath(const common::PendingNewFile* pending, const fs::path& path) {
+    // A file still being built lives under a hidden name the user never chose; messages name its target.
+    return pending != nullptr ? pending->Target() : path;
+}
+
+}  // namespace zamer
 
 // ---- names of new files ----
 
@@ -73,7 +133,7 @@ fs::path FindFreeMeasurementName(const fs::path& dir, char letter, const common:
             return dir / name;
         }
     }
-    throw EFailOpenFile(kCantCreate);
+    Fail(kNoFreeName, dir);
 }
 
 // ---- the file ----
@@ -142,9 +202,9 @@ TZamerFile TZamerFile::OpenFileIn(int directoryFd, fs::path path) {
             break;
         case common::FileReadStatus::kMissing:
         case common::FileReadStatus::kNotRegular:
-            throw EFailOpenFile(kNoFile);
+            Fail(kNoFile, file.path_);
         default:
-            throw EFailOpenFile(kCantOpen);
+            Fail(kCantOpen, file.path_, opened.Error().value());
     }
     file.readOnly_ = !opened.OwnerWritable();
     const std::uint64_t size = opened.Size();
@@ -155,12 +215,12 @@ TZamerFile TZamerFile::OpenFileIn(int directoryFd, fs::path path) {
     const std::int64_t got =
         common::ReadUpTo(file.fd_, 0, std::span(buffer).first(std::min<std::uint64_t>(size, kLeadingBytes)));
     if (got < 0) {
-        throw EFailOpenFile(kCantRead);
+        Fail(kCantRead, file.path_, errno);
     }
     const auto bytes = std::span<const std::uint8_t>(buffer).first(static_cast<std::size_t>(got));
     ZamerSignature signature{};
     if (bytes.size() < signature.size()) {
-        throw EFailOpenFile(kWrongVersion);
+        Fail(kWrongVersion, file.path_);
     }
     std::copy_n(bytes.begin(), signature.size(), signature.begin());
     if (signature == kSignature301) {
@@ -168,7 +228,7 @@ TZamerFile TZamerFile::OpenFileIn(int directoryFd, fs::path path) {
     } else if (signature == kSignature300) {
         file.version_ = kVersion300;
     } else {
-        throw EFailOpenFile(kWrongVersion);
+        Fail(kWrongVersion, file.path_);
     }
 
     // A file cut short or claiming more channels than it holds is refused here, before anything trusts its
@@ -178,7 +238,7 @@ TZamerFile TZamerFile::OpenFileIn(int directoryFd, fs::path path) {
     const std::uint64_t records = old ? kRecords300 : kRecords301;
     const std::uint64_t recordSize = old ? kRecordSize300 : TChannelRecord::kSize;
     if (size < records || bytes.size() < kLeadingBytes) {
-        throw EFailOpenFile(kDamaged);
+        Fail(kDamaged, file.path_);
     }
     const auto& offsets = old ? kOffsets300 : kOffsets301;
     const auto& sizes = old ? kSizes300 : kSizes301;
@@ -186,7 +246,7 @@ TZamerFile TZamerFile::OpenFileIn(int directoryFd, fs::path path) {
         file.DecodeFixed(block, bytes.subspan(offsets[block], sizes[block]));
     }
     if ((size - records) / recordSize < file.description_.channelCount) {
-        throw EFailOpenFile(kDamaged);
+        Fail(kDamaged, file.path_);
     }
     for (const Fixed block : {kSignatureBlock, kHeaderBlock, kParamsBlock, kTechBlock, kDescriptionBlock}) {
         file.loaded_[block] = true;
@@ -197,7 +257,7 @@ TZamerFile TZamerFile::OpenFileIn(int directoryFd, fs::path path) {
 TZamerFile TZamerFile::NewFile(const fs::path& path, int channelCount, const common::CivilTime& moment,
                                common::PendingNewFile& pending) {
     if (channelCount < 0 || channelCount > std::numeric_limits<std::uint16_t>::max()) {
-        throw EFailOpenFile(kCantCreate);
+        Fail(kCantCreate, path);
     }
     TZamerFile file;
     file.path_ = path;
@@ -206,8 +266,8 @@ TZamerFile TZamerFile::NewFile(const fs::path& path, int channelCount, const com
     const std::vector<std::uint8_t> image = NewFileImage(file.header_, file.description_);
     try {
         pending.Write(std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
-    } catch (const std::system_error&) {
-        throw EFailOpenFile(kCantCreate);
+    } catch (const std::system_error& e) {
+        Fail(kCantCreate, path, e.code().value());
     }
     file.version_ = kVersion301;
     file.signature_ = kSignature301;
@@ -223,8 +283,8 @@ TZamerFile TZamerFile::CreateFile(const fs::path& path, int channelCount,
         pending.Publish();
         file.readOnly_ = common::IsReadOnly(path);
         return file;
-    } catch (const std::system_error&) {
-        throw EFailOpenFile(kCantCreate);
+    } catch (const std::system_error& e) {
+        Fail(kCantCreate, path, e.code().value());
     }
 }
 
@@ -240,8 +300,8 @@ TZamerFile TZamerFile::BuildNewMeasurement(const fs::path& dir, int channelCount
         file.letter_ = letter;
         file.readOnly_ = common::IsReadOnly(file.path_);
         return file;
-    } catch (const std::system_error&) {
-        throw EFailOpenFile(kCantCreate);
+    } catch (const std::system_error& e) {
+        Fail(kCantCreate, target, e.code().value());
     }
 }
 
@@ -256,9 +316,9 @@ void TZamerFile::Publish() {
         bool published = false;
         try {
             published = pending_->TryPublish(target);
-        } catch (const std::system_error&) {
+        } catch (const std::system_error& e) {
             pending_.reset();
-            throw EFailOpenFile(kCantCreate);
+            Fail(kCantCreate, target, e.code().value());
         }
         if (published) {
             path_ = target;
@@ -275,7 +335,7 @@ void TZamerFile::Publish() {
         }
         target = next;
     }
-    throw EFailOpenFile(kCantCreate);
+    Fail(kCantCreate, target);
 }
 
 TZamerFile TZamerFile::CreateNewMeasurement(const fs::path& dir, int channelCount,
@@ -293,7 +353,7 @@ TZamerFile TZamerFile::CreateNewMeasurement(const fs::path& dir, int channelCoun
             }
         }
     }
-    throw EFailOpenFile(kCantCreate);
+    Fail(kNoFreeName, dir);
 }
 
 // ---- handle ----
@@ -304,7 +364,7 @@ void TZamerFile::OpenRead() {
         if (fd_ < 0) {
             fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
             if (fd_ < 0) {
-                throw EFailOpenFile(kCantOpen);
+                Fail(kCantOpen, ShownPath(pending_.get(), path_), errno);
             }
         }
         writable_ = false;
@@ -318,11 +378,11 @@ void TZamerFile::OpenWrite() {
         // Root may write whatever the bits say; the attribute is honoured all the same.
         readOnly_ = common::IsReadOnly(path_);
         if (readOnly_) {
-            throw EFailOpenFile(kReadOnly);
+            Fail(kReadOnly, ShownPath(pending_.get(), path_));
         }
         const int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
         if (fd < 0) {
-            throw EFailOpenFile(kCantOpen);
+            Fail(kCantOpen, ShownPath(pending_.get(), path_), errno);
         }
         if (fd_ >= 0) {
             ::close(fd_);
@@ -368,7 +428,8 @@ void TZamerFile::RefuseOldVersion() const {
 
 bool TZamerFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> bytes) {
     ReadScope scope(*this);
-    // An error or a file that ends early both fail.
+    // An error or a file that ends early both fail; the latter leaves errno at 0 for the message.
+    errno = 0;
     return common::ReadUpTo(fd_, offset, bytes) == static_cast<std::int64_t>(bytes.size());
 }
 
@@ -382,7 +443,7 @@ void TZamerFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> byt
             continue;
         }
         if (n <= 0) {
-            throw EFailOpenFile(kCantWrite);
+            Fail(kCantWrite, ShownPath(pending_.get(), path_), errno);
         }
         done += static_cast<std::size_t>(n);
     }
@@ -392,7 +453,7 @@ std::uint64_t TZamerFile::FileSize() {
     ReadScope scope(*this);
     struct stat info {};
     if (::fstat(fd_, &info) != 0) {
-        throw EFailOpenFile(kCantRead);
+        Fail(kCantRead, ShownPath(pending_.get(), path_), errno);
     }
     return static_cast<std::uint64_t>(info.st_size);
 }
@@ -430,7 +491,7 @@ void TZamerFile::LoadFixed(Fixed block) {
     std::array<std::uint8_t, kLargestFixed> buffer;
     const auto bytes = std::span(buffer).first(old ? kSizes300[block] : kSizes301[block]);
     if (!ReadAt(old ? kOffsets300[block] : kOffsets301[block], bytes)) {
-        throw EFailOpenFile(kCantRead);
+        Fail(kCantRead, ShownPath(pending_.get(), path_), errno);
     }
     DecodeFixed(block, bytes);
     loaded_[block] = true;
@@ -497,7 +558,7 @@ void TZamerFile::WriteFixedBytes(Fixed block, std::span<const std::uint8_t> byte
         std::vector<std::uint8_t> earlier;
         for (int b = 0; b < block; ++b) {
             if (!loaded_[b]) {
-                throw EFailOpenFile(kNotRead);
+                Fail(kNotRead, ShownPath(pending_.get(), path_));
             }
             EncodeFixed(static_cast<Fixed>(b), earlier);
             WriteAt(kOffsets301[b], earlier);
@@ -509,7 +570,7 @@ void TZamerFile::WriteFixedBytes(Fixed block, std::span<const std::uint8_t> byte
 void TZamerFile::WriteFixed(Fixed block) {
     RefuseOldVersion();
     if (!loaded_[block]) {
-        throw EFailOpenFile(kNotRead);
+        Fail(kNotRead, ShownPath(pending_.get(), path_));
     }
     std::vector<std::uint8_t> bytes;
     EncodeFixed(block, bytes);
@@ -613,6 +674,33 @@ void TZamerFile::SetTechParams(const ZamerTechParams& table) {
         techParams_ = previous;
         throw;
     }
+}
+
+void TZamerFile::SetTechParamsAndDescription(const ZamerTechParams& table,
+                                             const ZamerDescription& description) {
+    RefuseOldVersion();
+    // Both loaded first, for the same reason as in SetTechParams.
+    LoadFixed(kTechBlock);
+    LoadFixed(kDescriptionBlock);
+    // The two blocks lie next to each other, so one write covers both: either both change or neither.
+    static_assert(kOffsets301[kTechBlock] + kSizes301[kTechBlock] == kOffsets301[kDescriptionBlock]);
+    const ZamerTechParams previousTable = techParams_;
+    const ZamerDescription previousDescription = description_;
+    techParams_ = table;
+    description_ = description;
+    try {
+        std::vector<std::uint8_t> bytes;
+        std::vector<std::uint8_t> second;
+        EncodeFixed(kTechBlock, bytes);
+        EncodeFixed(kDescriptionBlock, second);
+        bytes.insert(bytes.end(), second.begin(), second.end());
+        WriteFixedBytes(kTechBlock, bytes);
+    } catch (...) {
+        techParams_ = previousTable;
+        description_ = previousDescription;
+        throw;
+    }
+    cachedChannelNumber_ = -1;
 }
 
 bool TZamerFile::SetTechParam(int id, double value) {

@@ -54,8 +54,8 @@ class TZamerFile {
     static constexpr int kMaxSteps = kMaxSampleSteps;
 
     // Opens an existing file: checks the signature and that the fixed blocks and every channel record are
-    // there. Raises EFailOpenFile ("No file", "Wrong file version", "Damaged file", "Can't open a file",
-    // "Can't read a file").
+    // there. Raises EFailOpenFile (no such file, an unknown version, a damaged file, a failed opening or
+    // reading), its message naming the file and the reason for the user.
     //
     // The signature, header, parameters, technological parameters and description are read here, in one
     // read, and served from the cache afterwards; the block directory is read when first needed. The
@@ -70,7 +70,7 @@ class TZamerFile {
 
     // Creates a new version 301 file with `channelCount` empty channel records, the header's text the path
     // and its date `moment` (now when not given). Never replaces anything: an existing file of that name
-    // raises EFailOpenFile "Can't create a file" and stays as it was. The file appears under its name only
+    // raises EFailOpenFile and stays as it was. The file appears under its name only
     // when complete.
     static TZamerFile CreateFile(const std::filesystem::path& path, int channelCount,
                                  std::optional<common::CivilTime> moment = std::nullopt);
@@ -84,13 +84,13 @@ class TZamerFile {
     // Builds a new measurement file for `dir` under a hidden name that no listing of the directory shows,
     // named for the first free name of the moment's date. The file is read and written as any other; it
     // appears in the directory only by Publish, and goes again when the object goes unpublished. Raises
-    // EFailOpenFile "Can't create a file".
+    // EFailOpenFile.
     static TZamerFile BuildNewMeasurement(const std::filesystem::path& dir, int channelCount,
                                           std::optional<common::CivilTime> moment = std::nullopt,
                                           char letter = 'M');
     // Gives a file made by BuildNewMeasurement its name, never replacing anything: a name taken meanwhile
     // moves on to the next free one, the header's text following it. Path() is the published name
-    // afterwards. Raises EFailOpenFile "Can't create a file" when it cannot, and the hidden file is gone.
+    // afterwards. Raises EFailOpenFile when it cannot, and the hidden file is gone.
     void Publish();
     bool IsPending() const { return pending_ != nullptr; }
 
@@ -110,7 +110,7 @@ class TZamerFile {
     bool IsReadOnly() const { return readOnly_; }
 
     // Nested opening of the handle; each operation opens and closes it itself unless it is held open.
-    // OpenWrite refuses a read-only file (EFailOpenFile "Can't open for write \"read only\" file") and a
+    // OpenWrite refuses a read-only file (EFailOpenFile) and a
     // version 300 file (EAbort).
     void OpenRead();
     void OpenWrite();
@@ -148,6 +148,9 @@ class TZamerFile {
     bool SetTechParam(int id, double value);
     // Replaces the whole table in one write (entries that should go get identifier 0).
     void SetTechParams(const ZamerTechParams& table);
+    // Replaces the table and the description in one write: should it fail, the file and the object keep
+    // both as they were.
+    void SetTechParamsAndDescription(const ZamerTechParams& table, const ZamerDescription& description);
 
     // Reads the block into `buffer`: the number of bytes read, or -1 when there is no such block, when it
     // does not lie within the file, when it does not fit the buffer, or when the read fails.

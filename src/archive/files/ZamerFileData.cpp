@@ -117,7 +117,7 @@ bool TZamerFile::PlaceBlock(std::span<ZamerBlockEntry> entries, int id, std::spa
                                  oldValid ? static_cast<std::uint64_t>(it->length) : 0, data.size(),
                                  static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()));
     if (!area) {
-        throw EFailOpenFile(kTooLarge);
+        Fail(kTooLarge, ShownPath(pending_.get(), path_));
     }
     // The data go first: the entry that points to them is written only once they are there.
     WriteAt(*area, data);
@@ -215,13 +215,13 @@ TChannelRecord TZamerFile::GetChannel(int k) {
     if (version_ == kVersion300) {
         std::array<std::uint8_t, kRecordSize300> bytes{};
         if (!ReadAt(kRecords300 + kRecordSize300 * index, bytes)) {
-            throw EFailOpenFile(kCantRead);
+            Fail(kCantRead, ShownPath(pending_.get(), path_), errno);
         }
         cachedChannel_ = layout300::DecodeChannel(bytes);
     } else {
         std::array<std::uint8_t, TChannelRecord::kSize> bytes{};
         if (!ReadAt(kRecords301 + TChannelRecord::kSize * index, bytes)) {
-            throw EFailOpenFile(kCantRead);
+            Fail(kCantRead, ShownPath(pending_.get(), path_), errno);
         }
         cachedChannel_ = TChannelRecord::Decode(bytes);
     }
@@ -357,7 +357,7 @@ std::int64_t TZamerFile::StoreChannelBytes(
     const auto area =
         ChooseArea(record.dataOffset, record.dataLength, length, std::numeric_limits<std::uint32_t>::max());
     if (!area) {
-        throw EFailOpenFile(kTooLarge);
+        Fail(kTooLarge, ShownPath(pending_.get(), path_));
     }
     // Data first, record after: a write that fails on the way leaves the record as it was.
     writeData(*area, record);

@@ -3,6 +3,7 @@
 // what an operation opened, and small helpers. Only ZamerFile.cpp and ZamerFileData.cpp include it.
 
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <span>
 
@@ -10,16 +11,29 @@
 
 namespace velmar::archive::zamer {
 
-inline constexpr char kNoFile[] = "No file";
-inline constexpr char kWrongVersion[] = "Wrong file version";
-inline constexpr char kDamaged[] = "Damaged file";
-inline constexpr char kCantCreate[] = "Can't create a file";
-inline constexpr char kCantOpen[] = "Can't open a file";
-inline constexpr char kReadOnly[] = "Can't open for write \"read only\" file";
-inline constexpr char kCantRead[] = "Can't read a file";
-inline constexpr char kCantWrite[] = "Can't write a file";
-inline constexpr char kNotRead[] = "Block was not read";
-inline constexpr char kTooLarge[] = "File too large";
+// Why an operation failed. The message names the file and, where the system gave one, the reason, so that
+// whoever shows it (a message box, an import summary, a command line) tells the user what to fix.
+enum Failure {
+    kNoFile,
+    kWrongVersion,
+    kDamaged,
+    kCantCreate,
+    kCantOpen,
+    kReadOnly,
+    kCantRead,
+    kCantWrite,
+    kNotRead,
+    kTooLarge,
+    kNoFreeName,
+};
+
+// Raises EFailOpenFile with the user's text of `failure` for `path`; `error` is the errno of the call that
+// failed (0 when there was none: a read that came back short, a value out of range).
+[[noreturn]] void Fail(Failure failure, const std::filesystem::path& path, int error = 0);
+
+// The name a message gives a file: the target of one still being built under its hidden name.
+const std::filesystem::path& ShownPath(const common::PendingNewFile* pending,
+                                       const std::filesystem::path& path);
 
 template <typename T>
 std::span<std::uint8_t> WritableBytes(std::span<T> values) {

@@ -13,6 +13,10 @@
 #include <system_error>
 #include <utility>
 
+#include "common/StringTable.hpp"
+#include "common/TextIds.hpp"
+#include "common/io/FileError.hpp"
+
 #ifndef RENAME_NOREPLACE
 #define RENAME_NOREPLACE (1 << 0)
 #endif
@@ -23,8 +27,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-[[noreturn]] void ThrowErrno(int error, const std::string& what, const fs::path& path) {
-    throw std::system_error(std::error_code(error, std::generic_category()), what + " " + path.string());
+// The code stays for callers that decide by it; the text, naming the file and the reason, is for the user.
+[[noreturn]] void ThrowErrno(int error, int textId, const fs::path& path) {
+    throw FileError(std::error_code(error, std::generic_category()),
+                    FileErrorText(textId, path.string(), error));
 }
 
 // Closes the descriptor on every path out of a scope.
@@ -91,12 +97,12 @@ void SyncDirectory(const fs::path& path) {
     const fs::path dir = DirectoryOf(path);
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        ThrowErrno(errno, "written but cannot open the directory to flush", path);
+        ThrowErrno(errno, text::kCantFlushDirectory, path);
     }
     FileDescriptor directory(fd);
     // Some file systems cannot sync a directory at all; the rename itself has then done what can be done.
     if (::fsync(directory.Get()) != 0 && errno != EINVAL && errno != EROFS) {
-        ThrowErrno(errno, "written but cannot flush the directory of", path);
+        ThrowErrno(errno, text::kCantFlushDirectory, path);
     }
 }
 
@@ -126,19 +132,19 @@ std::error_code ErrorOf(int error) {
     return std::error_code(error, std::generic_category());
 }
 
-std::string_view ReadFailure(FileReadStatus status) {
+int ReadFailure(FileReadStatus status) {
     switch (status) {
         case FileReadStatus::kMissing:
-            return "cannot open";
+            return text::kCantOpenFile;
         case FileReadStatus::kNotRegular:
-            return "not a regular file:";
+            return text::kNotRegularFile;
         case FileReadStatus::kTooLarge:
-            return "file too large:";
+            return text::kFileTooLarge;
         case FileReadStatus::kRead:
         case FileReadStatus::kFailed:
             break;
     }
-    return "cannot read";
+    return text::kCantReadFile;
 }
 
 }  // namespace
@@ -355,8 +361,8 @@ FileContent ReadBoundedInput(const fs::path& path, std::size_t limit) {
 std::string ReadWholeFile(const fs::path& path) {
     FileContent content = ReadBoundedFile(path, kMaxWholeFileSize);
     if (!content.Ok()) {
-        throw std::system_error(content.error,
-                                std::string(ReadFailure(content.status)) + " " + path.string());
+        throw FileError(content.error, FormatText(ReadFailure(content.status),
+                                                  {path.string(), ErrorCodeText(content.error)}));
     }
     return std::move(content.bytes);
 }
@@ -372,11 +378,11 @@ PendingNewFile::PendingNewFile(fs::path target) : target_(std::move(target)) {
         if (fd_ >= 0) {
             hidden_ = std::move(candidate);
         } else if (errno != EEXIST) {
-            ThrowErrno(errno, "cannot create a temporary file to write", target_);
+            ThrowErrno(errno, text::kCantCreateTemporary, target_);
         }
     }
     if (fd_ < 0) {
-        ThrowErrno(EEXIST, "cannot create a temporary file to write", target_);
+        ThrowErrno(EEXIST, text::kCantCreateTemporary, target_);
     }
 }
 
@@ -412,7 +418,7 @@ void PendingNewFile::Discard() noexcept {
 
 void PendingNewFile::Write(std::string_view bytes) {
     if (fd_ < 0) {
-        ThrowErrno(EBADF, "cannot write", target_);
+        ThrowErrno(EBADF, text::kCantWriteFile, target_);
     }
     std::size_t written = 0;
     while (written < bytes.size()) {
@@ -421,7 +427,7 @@ void PendingNewFile::Write(std::string_view bytes) {
             if (errno == EINTR) {
                 continue;
             }
-            ThrowErrno(errno, "cannot write", target_);
+            ThrowErrno(errno, text::kCantWriteFile, target_);
         }
         written += static_cast<std::size_t>(n);
     }
@@ -432,7 +438,7 @@ void PendingNewFile::Flush(const fs::path& target) {
     const int error = fd_ < 0 ? EBADF : ::fsync(fd_) == 0 ? 0 : errno;
     if (error != 0) {
         Discard();
-        ThrowErrno(error, "cannot flush", target);
+        ThrowErrno(error, text::kCantFlushFile, target);
     }
 }
 
@@ -446,7 +452,7 @@ bool PendingNewFile::TryPublish(const fs::path& target) {
         }
         if (error != EINVAL && error != ENOSYS) {
             Discard();
-            ThrowErrno(error, "cannot create", target);
+            ThrowErrno(error, text::kCantCreateFile, target);
         }
         // The kernel or the file system has no exclusive rename; a hard link is just as exclusive.
         if (::link(from, target.c_str()) != 0) {
@@ -455,7 +461,7 @@ bool PendingNewFile::TryPublish(const fs::path& target) {
                 return false;
             }
             Discard();
-            ThrowErrno(linkError, "cannot create", target);
+            ThrowErrno(linkError, text::kCantCreateFile, target);
         }
         ::unlink(from);
     }
@@ -468,7 +474,7 @@ bool PendingNewFile::TryPublish(const fs::path& target) {
 void PendingNewFile::Publish() {
     if (!TryPublish(target_)) {
         Discard();
-        ThrowErrno(EEXIST, "not replacing existing", target_);
+        ThrowErrno(EEXIST, text::kNotReplacingExisting, target_);
     }
 }
 
@@ -477,7 +483,7 @@ void PendingNewFile::Replace(const fs::path& target) {
     if (::rename(hidden_.c_str(), target.c_str()) != 0) {
         const int error = errno;
         Discard();
-        ThrowErrno(error, "cannot replace", target);
+        ThrowErrno(error, text::kCantReplaceFile, target);
     }
     published_ = true;
     Discard();
@@ -507,23 +513,23 @@ void ReplaceFileAtomic(const fs::path& path, std::string_view bytes) {
     struct stat st {};
     if (::stat(target.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) {
-            ThrowErrno(EISDIR, "cannot replace", path);
+            ThrowErrno(EISDIR, text::kCantReplaceFile, path);
         }
         if (S_ISREG(st.st_mode)) {
             if ((st.st_mode & S_IWUSR) == 0) {
-                ThrowErrno(EACCES, "read-only file, not replaced:", path);
+                ThrowErrno(EACCES, text::kReadOnlyNotReplaced, path);
             }
             keep = st;
         }
     } else if (errno != ENOENT) {
-        ThrowErrno(errno, "cannot replace", path);
+        ThrowErrno(errno, text::kCantReplaceFile, path);
     }
 
     PendingNewFile file(target);
     file.Write(bytes);
     if (keep) {
         if (::fchmod(file.fd_, keep->st_mode & 07777) != 0) {
-            ThrowErrno(errno, "cannot set the permissions of", path);
+            ThrowErrno(errno, text::kCantSetPermissions, path);
         }
         if (::geteuid() == 0 && (keep->st_uid != 0 || keep->st_gid != 0)) {
             // Best effort: a file system without owners (FAT, some network mounts) must not stop the write.

@@ -96,6 +96,9 @@ class RegularFile {
     bool ownerWritable_ = false;
 };
 
+// Every std::system_error thrown here is a FileError: its what() is the user's sentence naming the file and
+// the reason, its code() what the system said.
+//
 // A new file in the making. The content is built under a hidden name beside the target (".NAME.tmp-XXXXXX",
 // with the mode the process gives a new file), then published under the target's name without replacing
 // anything. Destroyed unpublished, it removes the hidden file.

@@ -8,6 +8,8 @@
 #include <pugixml.hpp>
 
 #include "common/io/FileGateway.hpp"
+#include "import/ImportTexts.hpp"
+#include "import/TextIds.hpp"
 
 namespace velmar::import::report {
 
@@ -96,7 +98,7 @@ class ZipBuilder {
 
   private:
     [[noreturn]] static void Fail(const char* what) {
-        throw DocumentBuildError(std::string("cannot build the document container: ") + what);
+        throw DocumentBuildError(ImportFormat(text::kDocumentNotBuilt, {what}));
     }
 
     zip_source_t* source_ = nullptr;

@@ -5,6 +5,7 @@
 
 #include "common/StringTable.hpp"
 #include "common/UiPort.hpp"
+#include "common/io/FileError.hpp"
 #include "common/io/IniFile.hpp"
 #include "import/ImportTexts.hpp"
 #include "import/TextIds.hpp"
@@ -70,7 +71,7 @@ bool ReportRun::Start(std::string_view templatePath) {
     std::error_code ec;
     fs::create_directories(PlainReportPath(places_.baseDirectory).parent_path(), ec);
     if (ec) {
-        Message(text::kReportCreateFailed, places_.calibration ? ec.message() : std::string(),
+        Message(text::kReportCreateFailed, places_.calibration ? common::ErrorCodeText(ec) : std::string(),
                 common::kButtonOk | common::kButtonHelp);
         return false;
     }
@@ -114,7 +115,14 @@ bool ReportRun::EndDocument() {
             EndBusy();
             return true;
         }
-        reason = ImportFormat(text::kReportOpenFailed, {path.string()});
+        // The document is there; only the program to show it is missing. Saying that the office suite
+        // failed to start would hide a finished report, so the user is told where it lies instead.
+        EndBusy();
+        if (ports_.ui != nullptr) {
+            ports_.ui->MessageDialog(ImportFormat(text::kReportWrittenNotOpened, {path.string()}),
+                                     common::DialogType::Warning, common::kButtonOk);
+        }
+        return false;
     } catch (const std::exception& e) {
         reason = e.what();
     }

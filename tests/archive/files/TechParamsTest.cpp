@@ -134,6 +134,31 @@ TEST(TechParams, WriteTechParamEdits_commentGoesIntoTheDescriptionAsCp1251) {
     EXPECT_EQ(ReadBytes(path), before);
 }
 
+// Values and comment go to the file in one write: either both change or neither, on disk and in the object.
+TEST(TechParams, SetTechParamsAndDescription_changesBothOrNeither) {
+    TempDir dir;
+    const fs::path path = NewMeasurement(dir);
+    ASSERT_TRUE(
+        WriteTechParamEdits(path, std::vector<TechParamEdit>{{70, 1480.0}}, std::string("Проба")).Ok());
+    Entries expected = {{70, 1480.0}};
+    expected.resize(50, {0, 0.0});
+    EXPECT_EQ(StoredEntries(path), expected);
+    EXPECT_EQ(TZamerFile::OpenFile(path).GetDescription().Comment(), "Проба");
+
+    const std::string before = ReadBytes(path);
+    TZamerFile file = TZamerFile::OpenFile(path);
+    ZamerTechParams table = file.GetTechParams();
+    table[0].value = 5.0;
+    ZamerDescription description = file.GetDescription();
+    description.SetComment("другой");
+    ::chmod(path.c_str(), 0444);
+    EXPECT_THROW(file.SetTechParamsAndDescription(table, description), EFailOpenFile);
+    ::chmod(path.c_str(), 0644);
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(file.GetTechParams()[0].value, 1480.0);
+    EXPECT_EQ(file.GetDescription().Comment(), "Проба");
+}
+
 TEST(TechParams, WriteTechParamEdits_readOnlyFileIsNotWritten) {
     TempDir dir;
     const fs::path path = NewMeasurement(dir);

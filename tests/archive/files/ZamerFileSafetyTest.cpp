@@ -183,10 +183,12 @@ std::string OpenFailure(const fs::path& path) {
 
 TEST(ZamerFileSafetyTest, OpenFile_missingFileAndDirectoryAreNoFile) {
     TempDir dir;
-    EXPECT_EQ(OpenFailure(dir / "M3240115.001"), "No file");
+    EXPECT_EQ(OpenFailure(dir / "M3240115.001"),
+              "Файл замера " + (dir / "M3240115.001").string() + " не найден");
     EXPECT_THROW(TZamerFile::OpenFile(dir.path()), EFailOpenFile);
     PutBytes(dir / "bad.zmr", Bytes(2000, 'Q'));
-    EXPECT_EQ(OpenFailure(dir / "bad.zmr"), "Wrong file version");
+    EXPECT_EQ(OpenFailure(dir / "bad.zmr"),
+              "Файл " + (dir / "bad.zmr").string() + " не является файлом замера известной версии");
 
     // Whatever the path names when it names no regular file.
     const fs::path good = CopyFixture(dir, "v301_full");
@@ -201,7 +203,7 @@ TEST(ZamerFileSafetyTest, OpenFile_missingFileAndDirectoryAreNoFile) {
         {"a device", "/dev/null"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(OpenFailure(c.path), "No file") << c.name;
+        EXPECT_EQ(OpenFailure(c.path), "Файл замера " + c.path.string() + " не найден") << c.name;
     }
 }
 
@@ -214,7 +216,7 @@ TEST(ZamerFileSafetyTest, OpenFile_turnsAwayAFifoWithoutWaitingForAWriter) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        ::_exit(OpenFailure(fifo) == "No file" ? 0 : 1);
+        ::_exit(OpenFailure(fifo) == "Файл замера " + fifo.string() + " не найден" ? 0 : 1);
     }
     int status = 0;
     pid_t done = 0;
@@ -291,7 +293,8 @@ TEST(ZamerFileSafetyTest, HoldAfterOpenFile_takesOverTheOpeningHandle) {
         file.Hold();
         FAIL() << "the handle must not outlive the hold";
     } catch (const EFailOpenFile& e) {
-        EXPECT_STREQ(e.what(), "Can't open a file");
+        EXPECT_EQ(std::string(e.what()),
+                  "Не удалось открыть файл замера " + path.string() + ": нет такого файла или папки");
     }
     EXPECT_FALSE(file.IsHeld());
 
@@ -356,7 +359,8 @@ TEST(ZamerFileSafetyTest, ReadOnlyAttribute_isHonouredEvenForRoot) {
         file.SetTechParam(72, 1.0);
         FAIL() << "a file without the owner-write bit must not be written";
     } catch (const EFailOpenFile& e) {
-        EXPECT_STREQ(e.what(), "Can't open for write \"read only\" file");
+        EXPECT_EQ(std::string(e.what()),
+                  "Файл замера " + path.string() + " только для чтения, записать его нельзя");
     }
     EXPECT_THROW(file.WriteChannelData(1, std::vector<double>{1.0}), EFailOpenFile);
     EXPECT_THROW(file.SetChannel(1, file.GetChannel(1)), EFailOpenFile);
@@ -380,15 +384,16 @@ TEST(ZamerFileSafetyTest, FailedDataWrite_leavesTheRecordPointingAtTheOldData) {
     struct rlimit small = old;
     small.rlim_cur = before.size() + 1000;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    bool threw = false;
+    std::string message;
     try {
         file.WriteChannelData(1, std::vector<double>(20000, 1.0));
-    } catch (const EFailOpenFile&) {
-        threw = true;
+    } catch (const EFailOpenFile& e) {
+        message = e.what();
     }
     ::setrlimit(RLIMIT_FSIZE, &old);
     ::signal(SIGXFSZ, oldHandler);
-    EXPECT_TRUE(threw);
+    // The user learns which file and why, as they would of a full disk.
+    EXPECT_EQ(message, "Не удалось записать файл замера " + path.string() + ": файл слишком велик");
 
     const Bytes after = FileBytes(path);
     ASSERT_GE(after.size(), before.size());

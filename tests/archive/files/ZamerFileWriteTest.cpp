@@ -2,6 +2,8 @@
 // script computed from the coding rules, and against the fixtures' own layout.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <cmath>
 #include <cstring>
@@ -71,7 +73,8 @@ TEST(ZamerFileCreateTest, CreateFile_neverReplacesAnExistingFile) {
         TZamerFile::CreateFile(path, 1, kMoment);
         FAIL() << "an existing file must not be replaced";
     } catch (const EFailOpenFile& e) {
-        EXPECT_STREQ(e.what(), "Can't create a file");
+        EXPECT_EQ(std::string(e.what()),
+                  "Не удалось создать файл замера " + path.string() + ": файл с таким именем уже есть");
     }
     EXPECT_EQ(test::ReadBytes(path), "precious measurement");
     EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"M3240115.001"});
@@ -139,6 +142,29 @@ TEST(ZamerFileCreateTest, BuildNewMeasurement_unpublishedLeavesNothing) {
         moved.Release();
     }
     EXPECT_TRUE(Entries(dir.path()).empty());
+}
+
+// A write that fails while the file is still being built names the file the user will see, not its hidden
+// name, and the reason.
+TEST(ZamerFileCreateTest, BuildNewMeasurement_failedWriteNamesTheTargetAndTheReason) {
+    TempDir dir;
+    TZamerFile file = TZamerFile::BuildNewMeasurement(dir.path(), 1, kMoment);
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string message;
+    try {
+        file.WriteBlock(6, std::vector<std::uint8_t>(100000, 1));
+    } catch (const EFailOpenFile& e) {
+        message = e.what();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(message,
+              "Не удалось записать файл замера " + (dir / "M3240115.001").string() + ": файл слишком велик");
 }
 
 TEST(ZamerFileCreateTest, FindFreeMeasurementName_continuesUnpaddedAfter999) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.hpp"
+#include "common/io/FileError.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <limits>
 #include <sstream>
@@ -179,6 +181,42 @@ TEST_F(FileGatewayTest, WriteNewFileAtomic_neverReplacesAnythingAndLeavesNoTempo
 TEST_F(FileGatewayTest, WriteNewFileAtomic_missingDirectoryFailsCleanly) {
     EXPECT_THROW(WriteNewFileAtomic(dir_ / "removed" / "x", "bytes"), std::system_error);
     EXPECT_TRUE(Entries(dir_).empty());
+}
+
+// What reaches a message box or a command line names the file and the reason in Russian, while the code
+// stays for the callers that decide by it.
+TEST_F(FileGatewayTest, Failures_sayTheFileAndTheReasonInRussian) {
+    WriteBytes(dir_ / "taken", "mine");
+    WriteBytes(dir_ / "ro.ini", "original");
+    ASSERT_EQ(::chmod((dir_ / "ro.ini").c_str(), 0444), 0);
+    const std::string missingDir = (dir_ / "removed" / "x").string();
+    struct Case {
+        std::function<void()> write;
+        std::errc code;
+        std::string text;
+    };
+    const Case cases[] = {
+        {[&] { WriteNewFileAtomic(dir_ / "removed" / "x", "bytes"); }, std::errc::no_such_file_or_directory,
+         "Не удалось создать временный файл для записи " + missingDir + ": нет такого файла или папки"},
+        {[&] { WriteNewFileAtomic(dir_ / "taken", "bytes"); }, std::errc::file_exists,
+         "Файл " + (dir_ / "taken").string() + " уже есть, он не заменен"},
+        {[&] { ReplaceFileAtomic(dir_ / "ro.ini", "new"); }, std::errc::permission_denied,
+         "Файл " + (dir_ / "ro.ini").string() + " только для чтения, он не заменен"},
+        {[&] { ReadWholeFile(dir_ / "absent"); }, std::errc::no_such_file_or_directory,
+         "Не удалось открыть файл " + (dir_ / "absent").string() + ": нет такого файла или папки"},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.write();
+            ADD_FAILURE() << c.text;
+        } catch (const std::system_error& e) {
+            EXPECT_EQ(e.code(), c.code) << c.text;
+            EXPECT_EQ(std::string(e.what()), c.text);
+        }
+    }
+    EXPECT_EQ(ErrnoText(ENOSPC), "нет места на диске");
+    EXPECT_EQ(ErrnoText(EACCES), "нет прав доступа");
+    EXPECT_EQ(ErrnoText(EDOM), "системная ошибка " + std::to_string(EDOM));
 }
 
 TEST_F(FileGatewayTest, ReadWholeFile_readsEveryByteAndReportsFailures) {

@@ -105,9 +105,13 @@ TEST(ReportRun, DocumentNotOpened_toldThenSameReportAsPlain) {
     ASSERT_TRUE(run.Start());
     run.WriteLine("СКЗ");
     run.End();
+    // The document was written: the user is told where it lies, not that the office suite failed.
+    ASSERT_EQ(h.opened.size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_regular_file(h.opened[0]));
     ASSERT_EQ(h.ui.messages.size(), 1u);
-    EXPECT_EQ(h.ui.messages[0].rfind(ImportText(text::kWriterStartFailed), 0), 0u) << h.ui.messages[0];
-    EXPECT_NE(h.ui.messages[0].find("report-1.odt"), std::string::npos) << "the reason names the document";
+    EXPECT_EQ(h.ui.messages[0], "Отчет записан в файл " + h.opened[0].string() +
+                                    ", но открыть его не удалось: нет программы для этого типа файлов. "
+                                    "Откройте этот файл сами.");
     EXPECT_EQ(run.Mode(), ReportMode::kPlain);
     ASSERT_EQ(h.previewed.size(), 1u);
     EXPECT_EQ(velmar::test::ReadBytes(h.previewed[0]), "\xD1\xCA\xC7\x0A\x0D");

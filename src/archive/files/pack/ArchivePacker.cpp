@@ -5,11 +5,16 @@
 #include <locale.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <memory>
 #include <optional>
 #include <system_error>
 #include <vector>
 
+#include "archive/TextIds.hpp"
+#include "common/StringTable.hpp"
+#include "common/TextIds.hpp"
+#include "common/io/FileError.hpp"
 #include "common/io/FileGateway.hpp"
 
 namespace velmar::archive {
@@ -74,12 +79,13 @@ class Utf8ThreadLocale {
     locale_t previous_ = LC_GLOBAL_LOCALE;
 };
 
-std::string ArchiveError(struct archive* a, const Sink& sink) {
+// What went wrong in the 7z writer: the file gateway's message when writing the pack failed, else ours.
+// The library's own words are English and say little to the user.
+std::string ArchiveError(struct archive* /*a*/, const Sink& sink) {
     if (!sink.error.empty()) {
         return sink.error;
     }
-    const char* text = archive_error_string(a);
-    return text != nullptr ? text : "the 7z writer failed";
+    return common::LoadText(text::kPackWriterFailed);
 }
 
 }  // namespace
@@ -87,10 +93,11 @@ std::string ArchiveError(struct archive* a, const Sink& sink) {
 PackResult WritePack(const PackPlan& plan, const fs::path& target, const PackProgress& progress) {
     std::error_code ec;
     if (fs::exists(fs::symlink_status(target, ec))) {
-        return {PackStatus::kExists, target.string() + ": the file exists", 0};
+        return {PackStatus::kExists,
+                common::FormatText(common::text::kNotReplacingExisting, {target.string()}), 0};
     }
     if (!target.has_filename()) {
-        return {PackStatus::kFailed, target.string() + ": no file name", 0};
+        return {PackStatus::kFailed, common::FormatText(text::kPackNoFileName, {target.string()}), 0};
     }
     std::optional<common::PendingNewFile> pending;
     try {
@@ -138,11 +145,14 @@ PackResult WritePack(const PackPlan& plan, const fs::path& target, const PackPro
             }
             common::RegularFile file = common::RegularFile::Open(item.source);
             if (!file.IsOpen()) {
-                throw Failure(item.source.string() + ": " +
-                              (file.Error() ? file.Error().message() : std::string("not a regular file")));
+                throw Failure(
+                    file.Error()
+                        ? common::FormatText(common::text::kCantOpenFile,
+                                             {item.source.string(), common::ErrorCodeText(file.Error())})
+                        : common::FormatText(common::text::kNotRegularFile, {item.source.string()}));
             }
             if (file.Size() != item.size) {
-                throw Failure(item.source.string() + ": the file changed while it was packed");
+                throw Failure(common::FormatText(text::kPackFileChanged, {item.source.string()}));
             }
             archive_entry_set_filetype(entry.get(), AE_IFREG);
             archive_entry_set_perm(entry.get(), 0644);
@@ -156,9 +166,12 @@ PackResult WritePack(const PackPlan& plan, const fs::path& target, const PackPro
                     static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, item.size - offset));
                 const std::int64_t got =
                     common::ReadUpTo(file.Descriptor(), offset, std::span<std::uint8_t>(buffer.data(), want));
-                if (got <= 0) {
-                    throw Failure(item.source.string() +
-                                  (got < 0 ? ": cannot be read" : ": the file got shorter"));
+                if (got < 0) {
+                    throw Failure(
+                        common::FileErrorText(common::text::kCantReadFile, item.source.string(), errno));
+                }
+                if (got == 0) {
+                    throw Failure(common::FormatText(text::kPackFileChanged, {item.source.string()}));
                 }
                 if (archive_write_data(a.get(), buffer.data(), static_cast<size_t>(got)) != got) {
                     throw Failure(item.name + ": " + ArchiveError(a.get(), sink));
@@ -175,7 +188,8 @@ PackResult WritePack(const PackPlan& plan, const fs::path& target, const PackPro
         report({});
         a.reset();
         if (!pending->TryPublish(target)) {
-            return {PackStatus::kExists, target.string() + ": the file exists", 0};
+            return {PackStatus::kExists,
+                    common::FormatText(common::text::kNotReplacingExisting, {target.string()}), 0};
         }
     } catch (const Cancelled&) {
         return {PackStatus::kCancelled, {}, 0};

@@ -7,7 +7,11 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "archive/TextIds.hpp"
+#include "common/StringTable.hpp"
+#include "common/TextIds.hpp"
 #include "common/codec/Codepage.hpp"
+#include "common/io/FileError.hpp"
 #include "common/io/IniFile.hpp"
 #include "common/io/Paths.hpp"
 
@@ -93,7 +97,8 @@ class Planner {
         std::error_code ec;
         const std::uintmax_t size = fs::file_size(path, ec);
         if (ec) {
-            throw std::runtime_error(path.string() + ": " + ec.message());
+            throw std::runtime_error(
+                common::FormatText(common::text::kCantReadFile, {path.string(), common::ErrorCodeText(ec)}));
         }
         plan_.entries.push_back({path, std::move(name), false, size});
         plan_.totalBytes += size;
@@ -110,7 +115,8 @@ class Planner {
             children.push_back(it->path());
         }
         if (ec) {
-            throw std::runtime_error(directory.string() + ": " + ec.message());
+            throw std::runtime_error(common::FormatText(common::text::kCantReadFile,
+                                                        {directory.string(), common::ErrorCodeText(ec)}));
         }
         // Sorted, so that the same tree always gives the same pack.
         std::sort(children.begin(), children.end());
@@ -121,7 +127,8 @@ class Planner {
             }
             const fs::file_status status = fs::symlink_status(child, ec);
             if (ec) {
-                throw std::runtime_error(child.string() + ": " + ec.message());
+                throw std::runtime_error(common::FormatText(common::text::kCantReadFile,
+                                                            {child.string(), common::ErrorCodeText(ec)}));
             }
             if (fs::is_symlink(status)) {
                 plan_.skipped.push_back(EntryName(root_, child));
@@ -247,10 +254,11 @@ PackPlan PlanPack(const fs::path& archiveRoot, const fs::path& target, const fs:
     const fs::path excluded = exclude.empty() ? fs::path() : fs::absolute(exclude, ec).lexically_normal();
     const std::optional<PackScope> scope = ScopeOf(node);
     if (!scope) {
-        throw std::runtime_error(target.string() + ": no measurement file or archive directory");
+        throw std::runtime_error(common::FormatText(text::kPackNoNode, {target.string()}));
     }
     if (node != root && !IsInside(root, node)) {
-        throw std::runtime_error(target.string() + ": not inside the archive " + archiveRoot.string());
+        throw std::runtime_error(
+            common::FormatText(text::kPackOutsideArchive, {target.string(), archiveRoot.string()}));
     }
     PackPlan plan;
     plan.scope = node == root ? PackScope::kRoot : *scope;

@@ -6,7 +6,6 @@
 #include <thread>
 
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QProgressDialog>
 #include <QTimer>
 
@@ -16,6 +15,7 @@
 #include "archive/node/ArchiveContext.hpp"
 #include "common/ProgramContext.hpp"
 #include "common/UiPort.hpp"
+#include "ui/kit/QtUiPort.hpp"
 #include "ui/kit/text/QtText.hpp"
 
 namespace velmar::ui {
@@ -48,9 +48,37 @@ void Error(common::UiPort& ui, const std::string& text) {
 
 }  // namespace
 
+TPackFileDialog::TPackFileDialog(QWidget* parent, const fs::path& proposed)
+    : QFileDialog(parent, Text(text::kSavePackCaption), QStr(proposed.string()), Text(text::kPackFilter)) {
+    setObjectName(QStringLiteral("PackFileDialog"));
+    setAcceptMode(QFileDialog::AcceptSave);
+    // The question "replace?" would offer what the packing then refuses; the check below takes its place.
+    // The dialog of the program's own is the one that lets the check keep it open.
+    setOptions(QFileDialog::DontConfirmOverwrite | QFileDialog::DontUseNativeDialog);
+    selectFile(QStr(proposed.filename().string()));
+}
+
+void TPackFileDialog::accept() {
+    const QStringList files = selectedFiles();
+    if (files.size() == 1) {
+        const fs::path chosen(StdStr(files.front()));
+        std::error_code ec;
+        if (!fs::is_directory(chosen, ec) && fs::exists(fs::symlink_status(chosen, ec))) {
+            QtUiPort ui(this);
+            ui.MessageDialog(UiFormat(text::kPackExists, {chosen.string()}), common::DialogType::Error,
+                             common::kButtonOk);
+            return;
+        }
+    }
+    QFileDialog::accept();
+}
+
 std::optional<fs::path> AskPackFile(QWidget* parent, const fs::path& proposed) {
-    const QString name = QFileDialog::getSaveFileName(parent, Text(text::kSavePackCaption),
-                                                      QStr(proposed.string()), Text(text::kPackFilter));
+    TPackFileDialog dialog(parent, proposed);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    const QString name = dialog.selectedFiles().front();
     if (name.isEmpty()) {
         return std::nullopt;
     }

@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-class QWidget;
+#include <QFileDialog>
 
 namespace velmar::archive {
 class TDBLevel;
@@ -23,7 +23,16 @@ namespace velmar::ui {
 using ChoosePackFile = std::function<std::optional<std::filesystem::path>(
     QWidget* parent, const std::filesystem::path& proposed)>;
 
-// The save dialog.
+// The save dialog. A pack never replaces a file, so the dialog does not offer to: a name that is taken is
+// refused in the dialog itself, which stays open for another name.
+class TPackFileDialog final : public QFileDialog {
+    Q_OBJECT
+
+  public:
+    TPackFileDialog(QWidget* parent, const std::filesystem::path& proposed);
+    void accept() override;
+};
+
 std::optional<std::filesystem::path> AskPackFile(QWidget* parent, const std::filesystem::path& proposed);
 
 // True when a pack was written.

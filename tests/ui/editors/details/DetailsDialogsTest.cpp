@@ -2,6 +2,7 @@
 // expert systems and requirements, and packing from them.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -21,6 +23,7 @@
 #include <QTest>
 
 #include "archive/ArchiveSession.hpp"
+#include "archive/TextIds.hpp"
 #include "archive/files/ZamerFile.hpp"
 #include "archive/kinds/measurement/ZamerDBLevel.hpp"
 #include "archive/kinds/plant/AgregatDBLevel.hpp"
@@ -30,6 +33,7 @@
 #include "ui/UiTestSupport.hpp"
 #include "ui/browser/ArchiveTreeWidget.hpp"
 #include "ui/editors/details/FormEditLongNotes.hpp"
+#include "ui/editors/details/PackToArchive.hpp"
 #include "ui/editors/details/TechParamDlg.hpp"
 #include "ui/editors/details/ViewProgDlg.hpp"
 #include "ui/editors/details/ViewZamParamDlg.hpp"
@@ -205,6 +209,52 @@ TEST(TTechParamDlg, EditTechParams_writesTheEditedValueAndRefusesANonNumber) {
     EXPECT_EQ(changedOutside, 0u);
 }
 
+// A comment cp1251 cannot hold is refused with its characters named before anything is written, and a write
+// the file refuses changes neither the values nor the comment; either way the window keeps what was typed.
+TEST(TTechParamDlg, EditTechParams_refusedCommentOrFailedWriteChangesNothingAndKeepsTheTyping) {
+    DemoNodes demo;
+    ASSERT_TRUE(demo.Ok());
+    test::ScriptedUi ui;
+    const fs::path path = demo.measurement->GetPath();
+    const std::string before = velmar::test::ReadBytes(path);
+    std::string afterRefusal;
+    std::string afterFailure;
+    QString commentKept;
+    QString valueKept;
+    bool stayedOpen = false;
+    auto done = test::WhenModal<TTechParamDlg>([&](TTechParamDlg& dialog) {
+        dialog.ParamStringGrid()->item(3, 1)->setText(QStringLiteral("77"));
+        dialog.EditComment()->setText(QStringLiteral("Проба ✓ 漢"));
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("RecordButton")), Qt::LeftButton);
+        afterRefusal = velmar::test::ReadBytes(path);
+
+        dialog.EditComment()->setText(QStringLiteral("Проба"));
+        ::chmod(path.c_str(), 0444);
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("RecordButton")), Qt::LeftButton);
+        ::chmod(path.c_str(), 0644);
+        afterFailure = velmar::test::ReadBytes(path);
+        stayedOpen = dialog.isVisible();
+        commentKept = dialog.EditComment()->text();
+        valueKept = dialog.ParamStringGrid()->item(3, 1)->text();
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("RecordButton")), Qt::LeftButton);
+    });
+    EditTechParams(*demo.measurement, ui, nullptr, {});
+    ASSERT_TRUE(*done);
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[0].text, "Этих символов нет в кодировке Windows-1251, их нельзя сохранить: ✓ 漢");
+    EXPECT_EQ(ui.messages[1].text, common::LoadText(archive::text::kCantWriteReadOnly));
+    EXPECT_EQ(afterRefusal, before);
+    EXPECT_EQ(afterFailure, before);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(commentKept, QStringLiteral("Проба"));
+    EXPECT_EQ(valueKept, QStringLiteral("77"));
+
+    // Pressed again once the file can be written, both land.
+    archive::TZamerFile file = archive::TZamerFile::OpenFile(path);
+    EXPECT_EQ(file.GetTechParam(73), 77.0);
+    EXPECT_EQ(file.GetDescription().Comment(), "Проба");
+}
+
 TEST(TViewZamParamDlg, RowsColourTheVerdictAndPackWritesOnlyTheMeasurement) {
     DemoNodes demo;
     ASSERT_TRUE(demo.Ok());
@@ -255,6 +305,34 @@ TEST(TViewZamParamDlg, RowsColourTheVerdictAndPackWritesOnlyTheMeasurement) {
     QTest::mouseClick(dialog.ToArchiveButton(), Qt::LeftButton);
     EXPECT_TRUE(ui.Said(UiFormat(text::kPackExists, {(out / "one.7z").string()})));
     EXPECT_EQ(velmar::test::ReadBytes(out / "one.7z"), first);
+}
+
+// The save dialog never offers to replace a file the packing would refuse: a taken name is refused in the
+// dialog itself, which stays open for another one.
+TEST(TPackFileDialog, AskPackFile_refusesATakenNameAndStaysOpen) {
+    velmar::test::TempDir dir;
+    const fs::path taken = dir / "old.7z";
+    velmar::test::WriteBytes(taken, "old pack");
+    QString said;
+    bool stayedOpen = false;
+    auto done = test::WhenModal<TPackFileDialog>([&](TPackFileDialog& dialog) {
+        EXPECT_TRUE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
+        auto box = test::WhenModal<QMessageBox>([&](QMessageBox& message) {
+            said = message.text();
+            message.accept();
+        });
+        dialog.selectFile(QStr(taken.string()));
+        dialog.accept();
+        stayedOpen = dialog.isVisible() && *box;
+        dialog.selectFile(QStr((dir / "new.7z").string()));
+        dialog.accept();
+    });
+    const std::optional<fs::path> chosen = AskPackFile(nullptr, dir / "proposed.7z");
+    ASSERT_TRUE(*done);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(StdStr(said), "Файл " + taken.string() + " уже есть, он не заменяется");
+    EXPECT_EQ(chosen, dir / "new.7z");
+    EXPECT_EQ(velmar::test::ReadBytes(taken), "old pack");
 }
 
 TEST(TViewProgDlg, ShowsTheNodeSlotsCheckedAndItsPath) {
