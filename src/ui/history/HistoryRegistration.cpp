@@ -84,7 +84,8 @@ archive::RefreshCode MakeRunUp(IFrame& frame, archive::TDBLevel& node) {
     if (form.ShowComputed(*machine, std::move(record))) {
         form.exec();
     }
-    return archive::RefreshCode::None;
+    // A saved record is a new child of the machine: the browser shows it at once.
+    return form.Saved() ? archive::RefreshCode::Children : archive::RefreshCode::None;
 }
 
 }  // namespace
