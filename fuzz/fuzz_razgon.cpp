@@ -1,8 +1,7 @@
 // Reads arbitrary bytes as a run-up record, the way the window opens one, and checks what the reader
 // promises: every channel it keeps holds all seven curves of exactly the kept point count, the count never
 // exceeds the cap or what the file declared, no more channels than a machine has and no more than the bytes
-// hold, and a record read back from its own rewrite is the same. The
-// only failure allowed is FormatError.
+// hold, and a record read back from its own rewrite is the same. The only failure allowed is FormatError.
 
 #include <cstddef>
 #include <cstdint>

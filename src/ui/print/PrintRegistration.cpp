@@ -84,7 +84,7 @@ bool PrintGraphs(IFrame& frame, bool all) {
         }
         const QString file =
             QFileDialog::getSaveFileName(frame.FrameWidget(), Q(UiText(text::kSavePdfCaption)),
-                                         QStringLiteral("graphs.pdf"), Q(UiText(text::kPdfFilter)));
+                                         QStringLiteral("графики.pdf"), Q(UiText(text::kPdfFilter)));
         if (file.isEmpty()) {
             return true;
         }

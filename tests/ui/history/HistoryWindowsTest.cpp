@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -468,8 +469,8 @@ TEST_F(HistoryWindowsTest, Coastdown_ofTheDemoFanConvertsIntoItsResonanceAndOpen
     EXPECT_EQ(records, 2) << "the saved curves join the machine as a record";
 }
 
-// Curves converted from a recording and saved from the window did not show in the browser until it was
-// refreshed by hand.
+// Curves converted from a recording (on the window's thread, which froze meanwhile) and saved from the
+// window did not show in the browser until it was refreshed by hand.
 TEST(HistoryFrameTest, MakeRunUp_savedRecordShowsInTheBrowserAtOnce) {
     test::TestHome home;
     test::ScriptedUi ui;
@@ -506,7 +507,12 @@ TEST(HistoryFrameTest, MakeRunUp_savedRecordShowsInTheBrowserAtOnce) {
         EXPECT_TRUE(form.SaveRecord());
         form.accept();
     });
+    // The conversion of every revolution of the recording runs off the window's thread: the window's own
+    // timers fire while it works, before the curves' window comes up.
+    bool servedWhileConverting = false;
+    QTimer::singleShot(0, [&servedWhileConverting, saved] { servedWhileConverting = !*saved; });
     browser->RunCommand(archive::kCommandMakeRunUp);
+    EXPECT_TRUE(servedWhileConverting);
     ASSERT_TRUE(*saved);
     ASSERT_NE(tree.ItemOf(fan), nullptr);
     EXPECT_EQ(tree.ItemOf(fan)->childCount(), before + 1) << "the new record is in the tree";

@@ -68,13 +68,13 @@ TFormWaterfall::TFormWaterfall(common::UiPort& ui, std::vector<WaterfallEntry>& 
     add(Button(panel_, "X-", text::kHintScaleXLess), [this] { model_.ZoomXOut(); });
     add(Button(panel_, "Y+", text::kHintScaleYMore), [this] { model_.ZoomYIn(); });
     add(Button(panel_, "Y-", text::kHintScaleYLess), [this] { model_.ZoomYOut(); });
-    auto* harmonics = Button(panel_, "H", text::kHintHarmonics);
+    auto* harmonics = Button(panel_, "Г", text::kHintHarmonics);
     harmonics->setCheckable(true);
     harmonics->setFocusPolicy(Qt::NoFocus);
     connect(harmonics, &QToolButton::toggled, this, [this](bool on) { SetShowHarmonics(on); });
     row->addWidget(harmonics);
-    add(Button(panel_, "Tab", text::kWaterfallNext), [this] { model_.NextSpectrum(1); });
-    add(Button(panel_, "S-Tab", text::kWaterfallPrevious), [this] { model_.NextSpectrum(-1); });
+    add(Button(panel_, "⇥", text::kWaterfallNext), [this] { model_.NextSpectrum(1); });
+    add(Button(panel_, "⇤", text::kWaterfallPrevious), [this] { model_.NextSpectrum(-1); });
     quantityButton_ = new QToolButton(panel_);
     quantityButton_->setPopupMode(QToolButton::InstantPopup);
     quantityButton_->setFocusPolicy(Qt::NoFocus);

@@ -196,7 +196,6 @@
     X(kWaterfallQuantityKept, 43010) \
     X(kConvertingChannel, 43020) \
     X(kStopWork, 43021) \
-    X(kWorkFailed, 43022) \
     /* the import: distribution dialog, technological parameters on import */ \
     X(kRaskladCaption, 8401) \
     X(kRaskladSources, 8402) \
