@@ -19,8 +19,9 @@ constexpr int kLastProgramId = 21015;
 // Ids the program added to its table beyond the original ones, each family of windows or layer in a range of
 // its own.
 constexpr int kFirstAddedId = 22000;
-// The later families (the import windows, the collector exchanges and their windows) reach into the 30000s.
-constexpr int kLastAddedId = 39999;
+// The later families (the import windows, the collector exchanges and their windows) reach into the 30000s,
+// the messages added since into the 40000s.
+constexpr int kLastAddedId = 49999;
 constexpr std::size_t kMaxTextChars = 255;
 
 struct TsvLine {
