@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # check_history.sh VELMAR-CLI: pins what `runup show` prints of run-up files laid out here byte by byte from
 # the file's table (both versions, a coast-down, a file with fewer channel blocks than it declares, a
-# truncated one), and what `archive trend` gives for a machine of the committed fixture archive: one line
-# per measurement holding the channel, oldest first, with the channel's stored RMS.
+# truncated one, one declaring a million channels), and what `archive trend` gives for a machine of the
+# committed fixture archive: one line per measurement holding the channel, oldest first, with the channel's
+# stored RMS.
+# And what `plot` prints on the page of a measurement of that archive: the archive's name in the header, the
+# channel's and the measurement's names under the graph, as the program prints them; a file outside any
+# archive is named by its file name.
 # Exits 0 when every check holds.
 
 set -u
@@ -31,6 +35,9 @@ open('v10.vib', 'wb').write(record(b'QXV10\0', 0, 1, 4, 1, 2))
 short = record(b'QXV11\0', 1, 3, 2, 1, 7)
 open('short.vib', 'wb').write(short + b'\1' * 20)
 open('cut.vib', 'wb').write(record(b'QXV11\0', 1, 1, 5, 1, 7)[:40])
+# A million empty channels declared, ten thousand 36-byte blocks stored: no machine has such a record.
+huge = b'QXV11\0' + struct.pack('<dBiii', 45000.5, 1, 1000000, 0, 0)
+open('huge.vib', 'wb').write(huge + b''.join(struct.pack('<ii', c + 1, c + 1) + bytes(28) for c in range(10000)))
 PY
 
 check_json() {
@@ -59,6 +66,9 @@ assert len(d['channels']) == 1 and d['missing_channels'] == 2"
 
 cli runup show cut.vib > /dev/null 2>&1
 [[ $? -eq 2 ]] || fail "a truncated record is not refused with exit 2"
+cli runup show huge.vib > /dev/null 2> err.txt
+[[ $? -eq 2 ]] || fail "a record declaring a million channels is not refused with exit 2"
+grep -q 'channel count' err.txt || fail "the refusal of huge.vib does not name the channel count: $(cat err.txt)"
 cli runup show no-such.vib > /dev/null 2>&1
 [[ $? -eq 2 ]] || fail "a missing file is not refused with exit 2"
 cli runup > /dev/null 2>&1
@@ -90,5 +100,30 @@ cli archive trend plant/_STAN001 --channel 1 --home home > /dev/null 2>&1
 [[ $? -eq 2 ]] || fail "a station directory is not refused with exit 2"
 cli archive trend "$MACHINE" --home home > /dev/null 2>&1
 [[ $? -eq 1 ]] || fail "archive trend without --channel is not a usage error"
+
+# ---- plot ----
+
+if command -v pdftotext > /dev/null 2>&1; then
+    PLOTTED=$MACHINE/M3240115.001
+    if cli plot "$PLOTTED" --channel 1 --pdf page.pdf --home home > plot.json 2> err.txt; then
+        pdftotext -raw page.pdf page.txt
+        grep -q 'Тестовый архив' page.txt || fail "plot: the archive's name is not in the header"
+        grep -q 'Вертикально.*Замер от 15.01.2024 в 10:20:30' page.txt ||
+            fail "plot: the channel's and the measurement's names are not under the graph"
+        ! grep -q 'M3240115' page.txt || fail "plot: the file name stands in for the archive's names"
+    else
+        fail "plot of an archive's measurement: exit $? ($(cat err.txt))"
+    fi
+    mkdir -p loose
+    cp "$PLOTTED" loose/
+    if cli plot loose/M3240115.001 --channel 1 --pdf loose.pdf --home home > /dev/null 2> err.txt; then
+        pdftotext -raw loose.pdf loose.txt
+        grep -q 'M3240115.001' loose.txt || fail "plot: a file outside an archive is not named by its file name"
+    else
+        fail "plot of a loose measurement: exit $? ($(cat err.txt))"
+    fi
+else
+    echo "pdftotext is not installed (scripts/install-deps.sh installs poppler-utils): plot pages not read"
+fi
 
 check_end "all history checks hold"

@@ -1,6 +1,8 @@
 // velmar-cli plot FILE --channel N [--kind K --quantity Q] --pdf OUT.pdf|--png OUT.png: one channel drawn as
 // a signal window and printed on an A4 page, as the program prints it (header, grid, cursor texts, names),
-// into a PDF or a PNG picture. Needs no display: Qt draws off screen.
+// into a PDF or a PNG picture. A measurement that lies in an archive is named as the program names it on
+// paper: the archive's name in the header, the channel's name and the measurement's description under the
+// graph; a file outside any archive is named by its file name. Needs no display: Qt draws off screen.
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,12 +18,15 @@
 #include "app/cli/Commands.hpp"
 #include "app/cli/ZamerCommand.hpp"
 #include "archive/kinds/measurement/NaprPreobrDBLevel.hpp"
+#include "archive/kinds/measurement/ZamerDBLevel.hpp"
+#include "archive/kinds/plant/ProgDBLevel.hpp"
 #include "common/StringTable.hpp"
 #include "common/Vocabulary.hpp"
 #include "session/ProgramSession.hpp"
 #include "ui/kit/text/TextIds.hpp"
 #include "ui/kit/text/UiText.hpp"
 #include "ui/print/PageOutput.hpp"
+#include "ui/print/PageTexts.hpp"
 #include "ui/signal/SignalWindowModel.hpp"
 
 namespace velmar::cli {
@@ -86,6 +91,35 @@ PlotData Load(const Arguments& args, int k) {
     return d;
 }
 
+// The page's names as the program prints them, when `file` is a measurement of an archive: false, and
+// nothing set, otherwise.
+bool NameFromArchive(const Arguments& args, const std::filesystem::path& file, int channel,
+                     ui::print::PageContent& page, ui::print::PrintedWindow& window) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(file, ec);
+    if (ec) {
+        return false;
+    }
+    try {
+        session::ProgramSessionOptions options;
+        options.baseDir = SettingsBase(args.Get("--home"));
+        options.archiveDirectory = MeasurementArchiveRoot(absolute);
+        session::ProgramSession session(std::move(options));
+        archive::TZamerDBLevel* measurement = FindArchiveMeasurement(session.OpenArchive(), absolute);
+        if (measurement == nullptr) {
+            return false;
+        }
+        const archive::TDBLevel* direction = measurement->FindChannel(channel);
+        page.archiveName = ui::print::PageArchiveName(*measurement);
+        ui::print::NameWindow(window, direction != nullptr ? *direction : *measurement);
+        return true;
+    } catch (const std::exception&) {
+        // Not an archive that opens (no settings, a foreign folder): the file names the page.
+        return false;
+    }
+}
+
 int Plot(std::span<const std::string_view> raw) {
     const Arguments args = SplitArguments(raw, kWithValue, kFlags);
     if (args.plain.size() != 1 || !args.Has("--channel") || (args.Has("--pdf") == args.Has("--png"))) {
@@ -124,15 +158,18 @@ int Plot(std::span<const std::string_view> raw) {
                     ui::SignalWindowModel::Keep::Nothing);
 
     ui::print::PageContent page;
-    page.archiveName = std::filesystem::path(std::string(args.plain[0])).filename().string();
     page.publisher = ui::UiText(ui::text::kMakerName);
     page.clientWidth = model.ClientWidth();
     page.clientHeight = model.ClientHeight();
     page.decimateCurves = !args.Has("--every-point");
     ui::print::PrintedWindow w;
     w.model = &model;
-    w.channelName = "#" + std::to_string(k);
-    w.description = page.archiveName;
+    const std::filesystem::path file{std::string(args.plain[0])};
+    if (!NameFromArchive(args, file, k, page, w)) {
+        page.archiveName = file.filename().string();
+        w.channelName = "#" + std::to_string(k);
+        w.description = page.archiveName;
+    }
     page.windows.push_back(w);
 
     QByteArray bytes;

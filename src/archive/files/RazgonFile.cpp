@@ -84,6 +84,9 @@ RazgonRecord TRazgonFile::Parse(std::string_view bytes) {
     if (header.channelCount < 0 || header.pointCount < 0) {
         throw common::FormatError("negative channel or point count");
     }
+    if (header.channelCount > kMaxChannels) {
+        throw common::FormatError("channel count beyond any machine");
+    }
     const std::int64_t n = header.pointCount;
     // Both speed arrays must be there before anything is allocated for them.
     if (static_cast<std::uint64_t>(n) * 16 > reader.Remaining()) {
@@ -95,6 +98,9 @@ RazgonRecord TRazgonFile::Parse(std::string_view bytes) {
     ReadDoubles(reader, n, kept, record.seconds);
     const int curves = header.old ? 2 : kRazgonCurveCount;
     const std::uint64_t blockSize = kChannelHeadSize + static_cast<std::uint64_t>(curves) * 8 * n;
+    // Room for the blocks that are there, not for the ones the header claims.
+    record.channels.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
+        static_cast<std::uint64_t>(header.channelCount), reader.Remaining() / blockSize)));
     for (std::int32_t c = 0; c < header.channelCount; ++c) {
         if (blockSize > reader.Remaining()) {
             record.missingChannels = header.channelCount - c;
@@ -156,7 +162,8 @@ std::string TRazgonFile::Serialize(const RazgonRecord& record, bool older) {
 }
 
 fs::path TRazgonFile::WriteNew(const fs::path& directory, const RazgonRecord& record, bool older) {
-    if (record.speeds.size() > static_cast<std::size_t>(kMaxPoints) || record.channels.size() > 0x7fffffff) {
+    if (record.speeds.size() > static_cast<std::size_t>(kMaxPoints) ||
+        record.channels.size() > static_cast<std::size_t>(kMaxChannels)) {
         throw EFailOpenFile("Ops !");
     }
     const std::string bytes = Serialize(record, older);

@@ -12,10 +12,12 @@
 //     then C channel blocks: i32 machine channel, i32 shown channel, 28 carried bytes, then N f64 per curve:
 //          QXV11 seven curves (A1, phase 1, A2, phase 2, A3, phase 3, RMS), QXV10 two (A1, phase 1)
 //
-// The reader trusts no count: C and N must not be negative and the speeds must be in the file; at most
-// kMaxPoints points per curve are kept, the rest of each array is skipped so that the following arrays stay
-// aligned. Files written by instruments may stop before the C-th block: every complete block is kept and the
-// record says how many were missing, so that a window can show what is there and warn.
+// The reader trusts no count: C and N must not be negative, C no larger than any machine's channel plan, and
+// the speeds must be in the file; at most kMaxPoints points per curve are kept, the rest of each array is
+// skipped so that the following arrays stay aligned. Nothing is allocated for a block before its bytes are
+// known to be there, so a record never takes more than a small multiple of its file's size. Files written by
+// instruments may stop before the C-th block: every complete block is kept and the record says how many were
+// missing, so that a window can show what is there and warn.
 
 #include <array>
 #include <cstdint>
@@ -77,6 +79,10 @@ class TRazgonFile {
     static constexpr std::size_t kNodeHeaderSize = 23;
     static constexpr std::size_t kChannelHeadSize = 36;
     static constexpr std::int64_t kMaxPoints = 131072;
+    // A record holds one block per channel of a machine: a name set names at most 999 channels, the fixed
+    // scheme 42, instruments write one to eight. A larger count is damage, not data; taken literally, a file
+    // of empty blocks would cost hundreds of bytes of memory and a window per 36 bytes it holds.
+    static constexpr std::int32_t kMaxChannels = 1024;
     // Larger files are refused outright: a full record of 256 channels at the cap is about 2.3 GB, and no
     // instrument or conversion here makes more than a few megabytes.
     static constexpr std::size_t kMaxFileSize = std::size_t{1} << 30;
@@ -89,7 +95,8 @@ class TRazgonFile {
     static RazgonHeader ReadHeader(const std::filesystem::path& path);
 
     // A whole record from bytes. Throws common::FormatError when the header or the speeds are not there or a
-    // count is negative; a channel block cut short ends the reading (counted in missingChannels).
+    // count is negative or C exceeds kMaxChannels; a channel block cut short ends the reading (counted in
+    // missingChannels).
     static RazgonRecord Parse(std::string_view bytes);
     // Throws EFailOpenFile when the file cannot be read, common::FormatError as Parse.
     static RazgonRecord Read(const std::filesystem::path& path);

@@ -22,6 +22,7 @@
 #include "common/ProgramContext.hpp"
 #include "common/UiPort.hpp"
 #include "common/Vocabulary.hpp"
+#include "ui/analysis/BackgroundWork.hpp"
 #include "ui/analysis/model/AnalysisSettings.hpp"
 #include "ui/frame/FrameRegistry.hpp"
 #include "ui/kit/text/QtText.hpp"
@@ -275,18 +276,32 @@ bool TPowerBandDlg::Convert(const std::vector<BandEntry>& bands) {
     }
     archive::TransformParams params = record_;
     params.Valid = 1;
+    // The engine works on a copy, off the window's thread: a signal of millions of samples takes seconds,
+    // and the window stays painted and can stop it meanwhile.
+    archive::TDataHeader header{};
+    std::vector<double> sourceValues;
+    source_->LockData();
+    try {
+        header = source_->Header();
+        const auto span = source_->Values();
+        sourceValues.assign(span.begin(), span.end());
+    } catch (const std::exception&) {
+        source_->UnlockData();
+        return false;
+    }
+    source_->UnlockData();
     archive::TDataHeader resultHeader{};
     std::vector<double> resultValues;
     bool converted = false;
-    source_->LockData();
-    try {
-        const archive::TDataHeader header = source_->Header();
-        converted = engine->Convert(header, source_->Values(), params, resultHeader, resultValues, {});
-    } catch (const std::exception&) {
-        converted = false;
+    const WorkOutcome outcome =
+        RunOffThread(this, Text(text::kConvertingChannel), [&](const WorkReport& report) {
+            converted = engine->Convert(header, sourceValues, params, resultHeader, resultValues, report);
+        });
+    if (outcome.stopped) {
+        // Stopped by the user, or the dialog was closed meanwhile: nothing to show, nothing to say.
+        return true;
     }
-    source_->UnlockData();
-    if (!converted) {
+    if (outcome.failed || !converted) {
         return false;
     }
     const analysis::Series result = analysis::SeriesFromNodeData(resultHeader, resultValues);

@@ -1,6 +1,8 @@
 #include "ui/print/PrintRegistration.hpp"
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 #include <QApplication>
 #include <QCursor>
@@ -28,6 +30,7 @@
 #include "ui/frame/FrameRegistry.hpp"
 #include "ui/kit/text/UiText.hpp"
 #include "ui/print/PageOutput.hpp"
+#include "ui/print/PageTexts.hpp"
 #include "ui/print/PrintDialogs.hpp"
 #include "ui/print/ReportPreview.hpp"
 #include "ui/signal/SignalWindowModel.hpp"
@@ -40,11 +43,6 @@ namespace {
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
-}
-
-std::string Trimmed(std::string s) {
-    const auto first = s.find_first_not_of(' ');
-    return first == std::string::npos ? std::string() : s.substr(first);
 }
 
 common::IniFile MainIni(IFrame& frame) {
@@ -61,18 +59,6 @@ bool PrinterInstalled() {
     return !QPrinterInfo::availablePrinterNames().isEmpty();
 }
 
-// The printer's set-up is kept for the session: orientation and the chosen printer persist between prints.
-QPrinter& SharedPrinter() {
-    static QPrinter printer(QPrinter::HighResolution);
-    static const bool once = [] {
-        printer.setPageSize(QPageSize(QPageSize::A4));
-        printer.setFullPage(true);
-        return true;
-    }();
-    (void)once;
-    return printer;
-}
-
 void Paint(QPrinter& printer, const PageContent& content) {
     QPainter painter(&printer);
     PaperGeometry paper;
@@ -86,22 +72,28 @@ void Paint(QPrinter& printer, const PageContent& content) {
 // The print run: position form, then print or preview. Returns whether the preparation dialog comes back.
 bool PrintGraphs(IFrame& frame, bool all) {
     common::IniFile mainIni = MainIni(frame);
-    QPrinter& printer = SharedPrinter();
+    // Without a printer the page goes to a PDF file of the user's choice. The session's printer is left as
+    // it is: once a printer appears, the next print goes to it, not over the old file. A stand-in of the
+    // same page set-up serves the position form and the preview.
+    std::optional<std::filesystem::path> pdfFile;
+    QPrinter pdfStandIn(QPrinter::HighResolution);
     if (!PrinterInstalled()) {
-        // No printer: the page goes to a PDF file instead (the preview works all the same).
         if (frame.Ui().MessageDialog(UiText(text::kPrintToPdf), common::DialogType::Confirmation,
                                      common::kButtonYes | common::kButtonNo) != common::kResultYes) {
             return true;
         }
         const QString file =
             QFileDialog::getSaveFileName(frame.FrameWidget(), Q(UiText(text::kSavePdfCaption)),
-                                         QStringLiteral("graphs.pdf"), Q(UiText(text::kPdfFilter)));
+                                         QStringLiteral("графики.pdf"), Q(UiText(text::kPdfFilter)));
         if (file.isEmpty()) {
             return true;
         }
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(file);
+        pdfFile = std::filesystem::path(file.toStdString());
+        pdfStandIn.setOutputFormat(QPrinter::PdfFormat);
+        pdfStandIn.setPageLayout(SharedPrinter().pageLayout());
+        pdfStandIn.setFullPage(true);
     }
+    QPrinter& printer = pdfFile ? pdfStandIn : SharedPrinter();
     const QRectF paper = printer.paperRect(QPrinter::Millimeter);
     const QWidget* client = ClientArea(frame);
     auto form =
@@ -118,12 +110,20 @@ bool PrintGraphs(IFrame& frame, bool all) {
         content.placement = form->Placement();
         content.caption = form->CaptionText();
         if (result == TPrintPosSetupForm::kPrint) {
-            Paint(printer, content);
-            if (printer.outputFormat() == QPrinter::PdfFormat) {
+            if (pdfFile) {
+                // The file is written through the gateway, so a folder that refuses it or a full disk is
+                // said, with the file's name and the reason, instead of a success that never happened.
+                const PageFileResult saved =
+                    SavePagePdf(*pdfFile, content, SharedPrinter().pageLayout().orientation());
                 frame.Ui().MessageDialog(
-                    UiFormat(text::kPdfWritten, {printer.outputFileName().toStdString()}),
-                    common::DialogType::Information, common::kButtonOk);
+                    saved.message,
+                    saved.written ? common::DialogType::Information : common::DialogType::Error,
+                    common::kButtonOk);
+                // Not written: back to the preparation dialog, so that another file can be chosen.
+                again = !saved.written;
+                break;
             }
+            Paint(printer, content);
             again = false;
             break;
         }
@@ -187,10 +187,20 @@ void RunPrintCommand(IFrame& frame) {
 
 }  // namespace
 
+QPrinter& SharedPrinter() {
+    static QPrinter printer(QPrinter::HighResolution);
+    static const bool once = [] {
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setFullPage(true);
+        return true;
+    }();
+    (void)once;
+    return printer;
+}
+
 PageContent CollectPage(IFrame& frame, bool all, int printParam, const IPageFooterSource& footers) {
     PageContent content;
-    const common::ProgramContext* program = frame.ArchiveRoot().Context().program;
-    content.archiveName = program != nullptr ? program->ArchiveName() : std::string();
+    content.archiveName = PageArchiveName(frame.ArchiveRoot());
     content.publisher = UiText(text::kMakerName);
     content.printParam = printParam;
     QWidget* client = ClientArea(frame);
@@ -218,11 +228,7 @@ PageContent CollectPage(IFrame& frame, bool all, int printParam, const IPageFoot
         w.left = at.x();
         w.top = at.y();
         if (const archive::TDBLevel* node = window->SourceNode()) {
-            w.channelName = Trimmed(node->GetLevelName(0));
-            w.description = Trimmed(node->GetLevelName(8));
-            w.machineName = Trimmed(node->GetLevelName(7));
-            w.stationNames = Trimmed(node->GetLevelName(2)) + "  " + Trimmed(node->GetLevelName(3)) + "  " +
-                             Trimmed(node->GetLevelName(4));
+            NameWindow(w, *node);
             last = node;
         }
         content.windows.push_back(std::move(w));

@@ -8,6 +8,8 @@
 #include "import/report/ReportDocument.hpp"
 #include "ui/print/PagePainter.hpp"
 
+class QPrinter;
+
 namespace velmar::ui {
 
 class FrameRegistry;
@@ -16,6 +18,10 @@ class IFrame;
 void RegisterPrint(FrameRegistry& registry);
 
 namespace print {
+
+// The printer of the session: its set-up (the chosen printer, the orientation) persists between prints.
+// Printing to a PDF file where no printer is installed never changes it.
+QPrinter& SharedPrinter();
 
 // The page of the frame's windows: the active one, or every window that is not minimised, each where it
 // stands in the main window's client area; the footer of the last window drawn.

@@ -176,10 +176,38 @@ TEST(RazgonFile, Parse_refusesWhatIsNotThere) {
     for (const Case& c : cases) {
         EXPECT_THROW(TRazgonFile::Parse(c.bytes), common::FormatError) << c.what;
     }
-    // A count of blocks far beyond the file costs nothing: the reading ends at the first missing block.
-    const RazgonRecord r = TRazgonFile::Parse(Header(kSig11, 1, 0x7fffffff, 0).Str());
+    // A count of blocks beyond the file but within a machine's channels costs nothing: the reading ends at
+    // the first missing block.
+    const RazgonRecord r = TRazgonFile::Parse(Header(kSig11, 1, TRazgonFile::kMaxChannels, 0).Str());
     EXPECT_TRUE(r.channels.empty());
-    EXPECT_EQ(r.missingChannels, 0x7fffffff);
+    EXPECT_EQ(r.missingChannels, TRazgonFile::kMaxChannels);
+}
+
+TEST(RazgonFile, Parse_refusesChannelCountsNoMachineHasBeforeReadingABlock) {
+    // A million empty channels declared and as many 36-byte blocks stored: taken literally, 36 MB of file
+    // became hundreds of megabytes of channels and a window per block. Here only the first thousand blocks
+    // are laid out; the count alone must refuse the record.
+    struct Case {
+        std::int32_t channels;
+        std::int32_t points;
+    };
+    for (const Case c : {Case{1000000, 0}, Case{TRazgonFile::kMaxChannels + 1, 0}, Case{0x7fffffff, 1}}) {
+        Bytes b = Header(kSig11, 1, c.channels, c.points);
+        b.F64s(std::vector<double>(2 * static_cast<std::size_t>(c.points), 1.0));
+        for (int k = 0; k < 1000; ++k) {
+            Block(b, k + 1, 7, c.points);
+        }
+        EXPECT_THROW(TRazgonFile::Parse(b.Str()), common::FormatError) << c.channels;
+    }
+    // The largest count a machine can have still reads.
+    Bytes b = Header(kSig11, 1, TRazgonFile::kMaxChannels, 1);
+    b.F64s({1500, 0});
+    for (int k = 0; k < TRazgonFile::kMaxChannels; ++k) {
+        Block(b, k + 1, 7, 1);
+    }
+    const RazgonRecord r = TRazgonFile::Parse(b.Str());
+    EXPECT_EQ(r.channels.size(), static_cast<std::size_t>(TRazgonFile::kMaxChannels));
+    EXPECT_EQ(r.missingChannels, 0);
 }
 
 TEST(RazgonFile, Parse_pointsBeyondTheCapAreSkippedWithoutShiftingTheNextArrays) {

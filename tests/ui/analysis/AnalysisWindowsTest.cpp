@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include <QAction>
 #include <QApplication>
@@ -23,8 +26,11 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
+#include "archive/node/ArchiveContext.hpp"
+#include "archive/node/TransformEngine.hpp"
 #include "common/Vocabulary.hpp"
 #include "common/codec/Codepage.hpp"
 #include "common/codec/Numbers.hpp"
@@ -397,6 +403,76 @@ TEST_F(AnalysisWindowsTest, PowerBandDialog_refusesBadBandsAndComputesWithoutTou
     archive::TransformParams record = dialog.Record();
     ASSERT_TRUE(window_->ApplyToActiveWindow(record));
     EXPECT_EQ(form->Model().Kind(), common::kKindBandPower);
+}
+
+// The program's engine, noting the threads it runs on; `hold` keeps it working (asking the progress) until
+// it is told to stop, as a conversion of millions of samples does for seconds.
+class ThreadNotingEngine final : public archive::ITransformEngine {
+  public:
+    explicit ThreadNotingEngine(archive::ITransformEngine* real) : real_(real) {}
+
+    bool Convert(const archive::TDataHeader& sourceHeader, std::span<const double> sourceElements,
+                 archive::TransformParams& params, archive::TDataHeader& resultHeader,
+                 std::vector<double>& resultElements, const archive::TransformProgress& progress) override {
+        thread = std::this_thread::get_id();
+        calls.fetch_add(1);
+        if (hold) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (std::chrono::steady_clock::now() < until) {
+                if (progress && !progress(0.5)) {
+                    stopped = true;
+                    return false;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            return false;
+        }
+        return real_->Convert(sourceHeader, sourceElements, params, resultHeader, resultElements, progress);
+    }
+
+    archive::ITransformEngine* real_;
+    std::atomic<std::thread::id> thread{};
+    std::atomic<int> calls{0};
+    std::atomic<bool> hold{false};
+    std::atomic<bool> stopped{false};
+};
+
+// «Расчет» converted the whole signal on the window's thread: seconds of a frozen window for a long signal,
+// and an exception of the engine went straight into the event loop.
+TEST_F(AnalysisWindowsTest, PowerBandCalculation_runsOffTheWindowsThreadAndStopsWhenTheDialogCloses) {
+    TFormChildAxs* form = Open(Channel(common::kKindSignal, common::kQuantityAcceleration));
+    ASSERT_NE(form, nullptr);
+    archive::ArchiveContext& context = form->SourceNode()->Context();
+    ThreadNotingEngine engine(context.transformEngine);
+    context.transformEngine = &engine;
+    archive::TransformParams target;
+    target.Valid = 1;
+    target.TargetKind = 256;
+    target.TargetQuantity = 2;
+    {
+        TPowerBandDlg dialog(*window_, target, form->SourceNode(), window_.get());
+        ui_.messages.clear();
+        EXPECT_TRUE(dialog.Calculate());
+        EXPECT_EQ(engine.calls.load(), 1);
+        EXPECT_NE(engine.thread.load(), std::this_thread::get_id());
+        EXPECT_FALSE(dialog.Grid()->item(0, 3)->text().isEmpty()) << "the values come back to the grid";
+        EXPECT_TRUE(ui_.messages.empty());
+    }
+    {
+        TPowerBandDlg dialog(*window_, target, form->SourceNode(), window_.get());
+        dialog.show();
+        engine.hold = true;
+        // The window's thread stays free: a timer of its own closes the dialog half way.
+        QTimer::singleShot(100, &dialog, [&dialog] { dialog.reject(); });
+        ui_.messages.clear();
+        dialog.Calculate();
+        EXPECT_TRUE(engine.stopped.load()) << "closing the dialog stopped the work";
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_TRUE(dialog.Grid()->item(0, 3)->text().isEmpty());
+        EXPECT_TRUE(ui_.messages.empty()) << "a stopped calculation is no failure";
+        engine.hold = false;
+    }
+    context.transformEngine = engine.real_;
 }
 
 TEST_F(AnalysisWindowsTest, HarmonicsList_followsTheActiveWindowsMarkers) {

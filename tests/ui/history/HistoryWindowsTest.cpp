@@ -6,11 +6,15 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <thread>
 
 #include "analysis/runup/PhaseUnwrap.hpp"
 #include "analysis/runup/RunUpConversion.hpp"
@@ -20,14 +24,20 @@
 #include "archive/kinds/measurement/ZamerDBLevel.hpp"
 #include "archive/kinds/plant/AgregatDBLevel.hpp"
 #include "archive/kinds/plant/ProgDBLevel.hpp"
+#include "archive/node/ArchiveContext.hpp"
+#include "archive/node/TransformEngine.hpp"
 #include "ui/UiTestSupport.hpp"
+#include "ui/browser/ArchiveTreeWidget.hpp"
+#include "ui/browser/SelAnythingForm.hpp"
 #include "ui/frame/FrameRegistry.hpp"
+#include "ui/frame/MainFormAxs.hpp"
 #include "ui/history/HistoryRegistration.hpp"
 #include "ui/history/runup/ChildRazgon.hpp"
 #include "ui/history/runup/FormRazgonVibeg.hpp"
 #include "ui/history/trend/FormTrend.hpp"
 #include "ui/history/waterfall/FormWaterfall.hpp"
 #include "ui/history/waterfall/FormWaterfallData.hpp"
+#include "ui/history/waterfall/WaterfallSelection.hpp"
 
 namespace velmar::ui {
 namespace {
@@ -35,6 +45,39 @@ namespace {
 namespace fs = std::filesystem;
 using archive::CommandMenu;
 using archive::RazgonCurve;
+
+// The program's engine, with a record of the threads it was called on and, on request, a refusal.
+class RecordingEngine final : public archive::ITransformEngine {
+  public:
+    explicit RecordingEngine(archive::ITransformEngine* real) : real_(real) {}
+
+    bool Convert(const archive::TDataHeader& sourceHeader, std::span<const double> sourceElements,
+                 archive::TransformParams& params, archive::TDataHeader& resultHeader,
+                 std::vector<double>& resultElements, const archive::TransformProgress& progress) override {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            threads_.push_back(std::this_thread::get_id());
+        }
+        if (refuseQuantity != 0 && params.TargetQuantity == refuseQuantity) {
+            return false;
+        }
+        return real_->Convert(sourceHeader, sourceElements, params, resultHeader, resultElements, progress);
+    }
+
+    archive::ITransformEngine* Real() const noexcept { return real_; }
+
+    std::vector<std::thread::id> Threads() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return threads_;
+    }
+
+    std::int32_t refuseQuantity = 0;
+
+  private:
+    archive::ITransformEngine* real_;
+    std::mutex mutex_;
+    std::vector<std::thread::id> threads_;
+};
 
 void Shot(const QImage& image, const char* name) {
     QDir().mkpath("/tmp/shots-history");
@@ -90,6 +133,23 @@ class HistoryWindowsTest : public ::testing::Test {
             }
         }
         return nullptr;
+    }
+
+    // Point 1, vertical, of the first `measurements` (newest) measurements of the pump.
+    std::vector<WaterfallEntry> FirstPointEntries(int measurements) {
+        WaterfallSelection selection;
+        EXPECT_TRUE(selection.Load(*machine_));
+        for (std::size_t i = 0; i < selection.Measurements().size(); ++i) {
+            selection.Measurements()[i].checked = static_cast<int>(i) < measurements;
+        }
+        for (std::size_t i = 1; i < selection.Points().size(); ++i) {
+            selection.Points()[i].checked = false;
+        }
+        for (std::size_t i = 1; i < selection.Directions().size(); ++i) {
+            selection.Directions()[i].checked = false;
+        }
+        selection.Add();
+        return selection.Entries();
     }
 
     test::TestHome home_;
@@ -221,6 +281,96 @@ TEST_F(HistoryWindowsTest, Waterfall_keysStepSpectraAndCursorAndEnterGoesBackToT
     EXPECT_EQ(waterfall.result(), QDialog::Accepted);
 }
 
+// The waterfall drew every spectrum as peak amplitudes in mm/s whatever the program was set to, so that the
+// same line read another value there than in a signal window.
+TEST_F(HistoryWindowsTest, Waterfall_takesTheProgramsAmplitudeModeAndVelocityUnitLikeTheSignalWindows) {
+    common::ViewSettings view;
+    view.spectrViewMode = 0;    // RMS
+    view.velocityViewMode = 1;  // inch/s
+    session_->Program().view = view;
+    std::vector<WaterfallEntry> entries = FirstPointEntries(2);
+    ASSERT_EQ(entries.size(), 2u);
+    TFormWaterfall waterfall(ui_, entries, {});
+    ASSERT_TRUE(waterfall.Prepare());
+    const double factor = common::DisplayFactor(common::kKindSpectrum, common::kQuantityVelocity, view);
+    ASSERT_NE(factor, common::DisplayFactor(common::kKindSpectrum, common::kQuantityVelocity, {}));
+    WaterfallModel& model = waterfall.Model();
+    EXPECT_DOUBLE_EQ(model.Factor(), factor);
+    model.MoveCursor(model.Spectrum(0).IndexOfX(24.6) - model.CursorIndex());
+    const WaterfallSpectrum& front = model.Spectrum(model.Current());
+    EXPECT_DOUBLE_EQ(model.CursorY(), front.y[static_cast<std::size_t>(model.CursorIndex() - 1)] * factor);
+    EXPECT_EQ(waterfall.View().velocityViewMode, 1);
+}
+
+// A switch to a quantity the entries cannot be converted into emptied the list and left the old spectra
+// under the new quantity's name.
+TEST_F(HistoryWindowsTest, Waterfall_quantitySwitchThatFailsKeepsSpectraCursorAndList) {
+    archive::ArchiveContext& context = session_->Root().Context();
+    RecordingEngine engine(context.transformEngine);
+    context.transformEngine = &engine;
+    std::vector<WaterfallEntry> entries = FirstPointEntries(3);
+    ASSERT_EQ(entries.size(), 3u);
+    TFormWaterfall waterfall(ui_, entries, {});
+    ASSERT_TRUE(waterfall.Prepare());
+    WaterfallModel& model = waterfall.Model();
+    model.MoveCursor(4);
+    const std::vector<double> before = model.Spectrum(0).y;
+    const double factor = model.Factor();
+
+    engine.refuseQuantity = static_cast<std::int32_t>(common::kQuantityDisplacement);
+    ui_.messages.clear();
+    waterfall.SetQuantity(common::kQuantityDisplacement);
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    EXPECT_EQ(ui_.messages[0].text, "Не смог преобразовать сигналов: 3\nКаскад оставлен в прежних единицах.");
+    EXPECT_EQ(waterfall.Quantity(), common::kQuantityVelocity);
+    EXPECT_EQ(entries.size(), 3u) << "the list is the user's";
+    ASSERT_EQ(model.Count(), 3);
+    EXPECT_EQ(model.Spectrum(0).y, before);
+    EXPECT_EQ(model.CursorIndex(), 5);
+    EXPECT_DOUBLE_EQ(model.Factor(), factor);
+
+    engine.refuseQuantity = 0;
+    waterfall.SetQuantity(common::kQuantityAcceleration);
+    EXPECT_EQ(waterfall.Quantity(), common::kQuantityAcceleration);
+    EXPECT_EQ(model.Count(), 3);
+    // Whole channels are converted off the window's thread.
+    const std::vector<std::thread::id> threads = engine.Threads();
+    ASSERT_FALSE(threads.empty());
+    for (const std::thread::id id : threads) {
+        EXPECT_NE(id, std::this_thread::get_id());
+    }
+    context.transformEngine = engine.Real();
+}
+
+// A long direction name was cut after 60 bytes, through the middle of a Cyrillic letter.
+TEST_F(HistoryWindowsTest, WaterfallSelection_cutsLongNamesByCharacters) {
+    WaterfallSelection selection;
+    ASSERT_TRUE(selection.Load(*machine_));
+    ASSERT_TRUE(selection.DirectionsShown());
+    std::string name = "x";
+    for (int i = 0; i < 70; ++i) {
+        name += "д";
+    }
+    selection.Directions()[0].text = name;
+    for (std::size_t i = 1; i < selection.Measurements().size(); ++i) {
+        selection.Measurements()[i].checked = false;
+    }
+    for (std::size_t i = 1; i < selection.Points().size(); ++i) {
+        selection.Points()[i].checked = false;
+    }
+    for (std::size_t i = 1; i < selection.Directions().size(); ++i) {
+        selection.Directions()[i].checked = false;
+    }
+    ASSERT_EQ(selection.Add(), 1);
+    std::string expected = "  x";
+    for (int i = 0; i < 59; ++i) {
+        expected += "д";
+    }
+    const std::string& text = selection.Entries()[0].text;
+    ASSERT_GE(text.size(), expected.size());
+    EXPECT_EQ(text.substr(text.size() - expected.size()), expected);
+}
+
 TEST_F(HistoryWindowsTest, WaterfallSelection_ofANameSetMachineListsItsNamedChannelsWithoutDirections) {
     auto* named = dynamic_cast<archive::TAgregatDBLevel*>(test::ChildNamed(
         *test::ChildNamed(*test::ChildNamed(session_->Root(), "Насосная станция №1"), "Цех водоподготовки"),
@@ -317,6 +467,58 @@ TEST_F(HistoryWindowsTest, Coastdown_ofTheDemoFanConvertsIntoItsResonanceAndOpen
         records += dynamic_cast<archive::TRazgonVibegDBLevel*>(fan->ChildAt(i)) != nullptr ? 1 : 0;
     }
     EXPECT_EQ(records, 2) << "the saved curves join the machine as a record";
+}
+
+// Curves converted from a recording (on the window's thread, which froze meanwhile) and saved from the
+// window did not show in the browser until it was refreshed by hand.
+TEST(HistoryFrameTest, MakeRunUp_savedRecordShowsInTheBrowserAtOnce) {
+    test::TestHome home;
+    test::ScriptedUi ui;
+    FrameRegistry registry;
+    test::RegisterProgramFeatures(registry);
+    RegisterHistory(registry);
+    MainFormSetup setup;
+    setup.baseDir = home.Base();
+    setup.ui = &ui;
+    setup.splash = false;
+    setup.registry = &registry;
+    auto window = std::make_unique<TMainFormAxs>(std::move(setup));
+    window->resize(1200, 800);
+    window->show();
+    auto* browser = qobject_cast<TSelAnythingForm*>(window->BrowserWindow()->widget());
+    ASSERT_NE(browser, nullptr);
+    ArchiveTreeWidget& tree = *browser->OutlineAnything();
+
+    archive::TDBLevel* station = test::ChildNamed(window->ArchiveRoot(), "Котельная");
+    ASSERT_NE(station, nullptr);
+    archive::TDBLevel* fan = test::ChildNamed(*station, "ДВ-1 дутьевой");
+    ASSERT_NE(fan, nullptr);
+    browser->ExpandNode(*station);
+    browser->ExpandNode(*fan);
+    archive::TDBLevel* recording = test::FirstChildAtLevel(*fan, archive::kLevelMeasurement);
+    ASSERT_NE(recording, nullptr);
+    ASSERT_NE(dynamic_cast<archive::TZamerDBLevel*>(recording), nullptr);
+    tree.setCurrentItem(tree.ItemOf(recording));
+    ASSERT_EQ(browser->SelectedNode(), recording);
+    ASSERT_NE(tree.ItemOf(fan), nullptr);
+    const int before = tree.ItemOf(fan)->childCount();
+
+    const auto saved = test::WhenModal<TFormRazgonVibeg>([](TFormRazgonVibeg& form) {
+        EXPECT_TRUE(form.SaveRecord());
+        form.accept();
+    });
+    // The conversion of every revolution of the recording runs off the window's thread: the window's own
+    // timers fire while it works, before the curves' window comes up.
+    bool servedWhileConverting = false;
+    QTimer::singleShot(0, [&servedWhileConverting, saved] { servedWhileConverting = !*saved; });
+    browser->RunCommand(archive::kCommandMakeRunUp);
+    EXPECT_TRUE(servedWhileConverting);
+    ASSERT_TRUE(*saved);
+    ASSERT_NE(tree.ItemOf(fan), nullptr);
+    EXPECT_EQ(tree.ItemOf(fan)->childCount(), before + 1) << "the new record is in the tree";
+
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace

@@ -7,18 +7,24 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTest>
 
 #include "archive/files/LongNote.hpp"
 #include "archive/kinds/PathDBLevel.hpp"
 #include "common/io/IniFile.hpp"
+#include "common/io/Paths.hpp"
 #include "ui/UiTestSupport.hpp"
 #include "ui/frame/MainFormAxs.hpp"
 #include "ui/kit/text/UiText.hpp"
@@ -150,6 +156,91 @@ TEST(CollectPage, PrintAllLeavesMinimisedWindowsOut) {
     }
     window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Without a printer the page goes to a PDF file. "Графики сохранены в …" was said for a file that was never
+// written, and the session's printer stayed in PDF mode with that file's name, so that the next print went
+// over the old file even once a printer had been installed.
+TEST(PrintToPdf, FileIsCheckedAndThePrinterOfTheSessionIsLeftAlone) {
+    if (!QPrinterInfo::availablePrinterNames().isEmpty()) {
+        GTEST_SKIP() << "a printer is installed: the page goes to it";
+    }
+    test::TestHome home;
+    test::ScriptedUi ui;
+    FrameRegistry registry;
+    test::RegisterProgramFeatures(registry);
+    RegisterPrint(registry);
+    MainFormSetup setup;
+    setup.baseDir = home.Base();
+    setup.ui = &ui;
+    setup.splash = false;
+    setup.registry = &registry;
+    auto window = std::make_unique<TMainFormAxs>(std::move(setup));
+    window->resize(1100, 760);
+    window->show();
+    const FrameRegistry::FrameActionHandler* print = registry.FindFrameAction(frame_action::kPrint);
+    ASSERT_NE(print, nullptr);
+
+    struct Case {
+        bool writable;
+        const char* said;
+    };
+    const QPrinter::OutputFormat formatBefore = SharedPrinter().outputFormat();
+    velmar::test::TempDir dir;
+    for (const Case c :
+         {Case{false, "Не удалось записать %s: нет прав на запись"}, Case{true, "Графики сохранены в %s"}}) {
+        const std::filesystem::path folder = dir / (c.writable ? "open" : "closed");
+        std::filesystem::create_directory(folder);
+        common::SetReadOnly(folder, !c.writable);
+        const std::filesystem::path file = folder / "graphs.pdf";
+        ui.messages.clear();
+        const bool writable = c.writable;
+        const auto prepared = test::WhenModal<TPreparePrintDlg>([writable](TPreparePrintDlg& dialog) {
+            if (!writable) {
+                // A file not written brings the preparation back, for another try.
+                test::WhenModal<TPreparePrintDlg>([](TPreparePrintDlg& again) { again.reject(); });
+            }
+            dialog.done(kPrintOne);
+        });
+        const auto chosen = test::WhenModal<QFileDialog>([file](QFileDialog& dialog) {
+            dialog.selectFile(QString::fromStdString(file.string()));
+            static_cast<QDialog&>(dialog).accept();  // the file dialog's own accept, as its button does
+        });
+        const auto placed = test::WhenModal<TPrintPosSetupForm>(
+            [](TPrintPosSetupForm& form) { form.Finish(TPrintPosSetupForm::kPrint); });
+        (*print)(*window);
+        EXPECT_TRUE(*prepared && *chosen && *placed);
+        ASSERT_FALSE(ui.messages.empty());
+        EXPECT_EQ(ui.messages.back().text, common::FormatString(c.said, {file.string()}));
+        EXPECT_EQ(ui.messages.back().type,
+                  c.writable ? common::DialogType::Information : common::DialogType::Error);
+        EXPECT_EQ(std::filesystem::exists(file), c.writable);
+        if (c.writable) {
+            std::ifstream in(file, std::ios::binary);
+            std::string head(4, '\0');
+            in.read(head.data(), 4);
+            EXPECT_EQ(head, "%PDF");
+        }
+        // Qt makes a printer without any installed one a PDF printer: what matters is that it names no file.
+        EXPECT_EQ(SharedPrinter().outputFormat(), formatBefore) << "the session's printer is left as it was";
+        EXPECT_TRUE(SharedPrinter().outputFileName().isEmpty())
+            << SharedPrinter().outputFileName().toStdString();
+        common::SetReadOnly(folder, false);
+    }
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(PrintToPdf, ReasonsAreSaidInRussian) {
+    struct Case {
+        int error;
+        const char* reason;
+    };
+    for (const Case c : {Case{EACCES, "нет прав на запись"}, Case{ENOSPC, "на диске нет места"},
+                         Case{ENOENT, "папка не существует"}, Case{EROFS, "диск доступен только для чтения"},
+                         Case{EIO, "ошибка системы, код 5"}}) {
+        EXPECT_EQ(FileErrorReason(std::error_code(c.error, std::generic_category())), c.reason) << c.error;
+    }
 }
 
 std::string CommandOutput(const std::string& command) {

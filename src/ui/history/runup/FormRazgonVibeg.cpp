@@ -141,6 +141,7 @@ bool TFormRazgonVibeg::SaveRecord() {
         archive::kinds::AddChildSkippingFailures(*machine_, [&] {
             return archive::MakeNode<archive::TRazgonVibegDBLevel>(machine_->Context(), machine_, file);
         });
+        saved_ = true;
         save_->setEnabled(false);
         return true;
     } catch (const std::exception&) {

@@ -43,6 +43,8 @@ class TFormRazgonVibeg : public QDialog {
     // Writes the curves as a new record of the machine and adds its node. False (after a message) when it
     // cannot.
     bool SaveRecord();
+    // Whether SaveRecord added a record to the machine: whoever shows the machine's children refreshes them.
+    bool Saved() const noexcept { return saved_; }
 
     const RazgonModel& Model() const noexcept { return model_; }
     const std::vector<TChildRazgon*>& Children() const noexcept { return children_; }
@@ -69,6 +71,7 @@ class TFormRazgonVibeg : public QDialog {
     QVBoxLayout* channels_ = nullptr;
     std::vector<TChildRazgon*> children_;
     bool stored_ = false;
+    bool saved_ = false;
 };
 
 }  // namespace velmar::ui

@@ -119,19 +119,23 @@ std::vector<std::string> RazgonModel::Readout(int index, int point, const std::s
     if (index < 0 || index >= ChannelCount() || point < 0 || point >= PointCount()) {
         return lines;
     }
+    // A curve computed in the program may hold fewer values than there are speeds: its missing points
+    // show no number.
     const auto at = [&](RazgonCurve c) {
         const std::vector<double> curve = DisplayCurve(index, c);
-        return curve[static_cast<std::size_t>(point)];
+        return static_cast<std::size_t>(point) < curve.size()
+                   ? Compact(curve[static_cast<std::size_t>(point)])
+                   : std::string();
     };
     lines.push_back(Compact(record_.speeds[static_cast<std::size_t>(point)]) + UiText(text::kRunUpRpmUnit));
     static constexpr int kOrderTexts[] = {text::kRunUpOrder1, text::kRunUpOrder2, text::kRunUpOrder3};
     for (int h = 0; h < 3; ++h) {
         const auto amplitude = static_cast<RazgonCurve>(2 * h);
         const auto phase = static_cast<RazgonCurve>(2 * h + 1);
-        lines.push_back(UiText(kOrderTexts[h]) + Compact(at(amplitude)) + " " + unit + "  " +
-                        Compact(at(phase)) + UiText(text::kRunUpDegrees));
+        lines.push_back(UiText(kOrderTexts[h]) + at(amplitude) + " " + unit + "  " + at(phase) +
+                        UiText(text::kRunUpDegrees));
     }
-    lines.push_back(UiText(text::kRunUpRmsReadout) + Compact(at(RazgonCurve::kRms)) + " " + unit);
+    lines.push_back(UiText(text::kRunUpRmsReadout) + at(RazgonCurve::kRms) + " " + unit);
     return lines;
 }
 
@@ -159,7 +163,9 @@ std::string RazgonModel::CopyTable(int index, const std::string& unit) const {
         out += Exact(record_.speeds[static_cast<std::size_t>(i)]);
         for (const std::vector<double>& curve : curves) {
             out += '\t';
-            out += Exact(curve[static_cast<std::size_t>(i)]);
+            if (static_cast<std::size_t>(i) < curve.size()) {
+                out += Exact(curve[static_cast<std::size_t>(i)]);
+            }
         }
         out += "\r\n";
     }

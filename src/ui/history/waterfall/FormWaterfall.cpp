@@ -10,9 +10,13 @@
 #include <QPainter>
 #include <QToolButton>
 
+#include "archive/kinds/measurement/ZamerDBLevel.hpp"
+#include "archive/node/ArchiveContext.hpp"
+#include "common/ProgramContext.hpp"
 #include "common/UiPort.hpp"
 #include "common/Vocabulary.hpp"
 #include "common/io/IniFile.hpp"
+#include "ui/analysis/BackgroundWork.hpp"
 #include "ui/history/waterfall/FormSelectAxes.hpp"
 #include "ui/history/waterfall/WaterfallPainter.hpp"
 #include "ui/kit/text/QtText.hpp"
@@ -64,13 +68,13 @@ TFormWaterfall::TFormWaterfall(common::UiPort& ui, std::vector<WaterfallEntry>& 
     add(Button(panel_, "X-", text::kHintScaleXLess), [this] { model_.ZoomXOut(); });
     add(Button(panel_, "Y+", text::kHintScaleYMore), [this] { model_.ZoomYIn(); });
     add(Button(panel_, "Y-", text::kHintScaleYLess), [this] { model_.ZoomYOut(); });
-    auto* harmonics = Button(panel_, "H", text::kHintHarmonics);
+    auto* harmonics = Button(panel_, "Г", text::kHintHarmonics);
     harmonics->setCheckable(true);
     harmonics->setFocusPolicy(Qt::NoFocus);
     connect(harmonics, &QToolButton::toggled, this, [this](bool on) { SetShowHarmonics(on); });
     row->addWidget(harmonics);
-    add(Button(panel_, "Tab", text::kWaterfallNext), [this] { model_.NextSpectrum(1); });
-    add(Button(panel_, "S-Tab", text::kWaterfallPrevious), [this] { model_.NextSpectrum(-1); });
+    add(Button(panel_, "⇥", text::kWaterfallNext), [this] { model_.NextSpectrum(1); });
+    add(Button(panel_, "⇤", text::kWaterfallPrevious), [this] { model_.NextSpectrum(-1); });
     quantityButton_ = new QToolButton(panel_);
     quantityButton_->setPopupMode(QToolButton::InstantPopup);
     quantityButton_->setFocusPolicy(Qt::NoFocus);
@@ -112,35 +116,85 @@ int TFormWaterfall::PanelHeight() const {
     return panel_->sizeHint().height();
 }
 
-bool TFormWaterfall::Prepare() {
-    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-    WaterfallFetch fetch = FetchSpectra(entries_, quantity_);
-    QGuiApplication::restoreOverrideCursor();
-    if (fetch.failed > 0) {
-        std::vector<WaterfallEntry> kept;
-        for (std::size_t i = 0; i < entries_.size(); ++i) {
-            if (fetch.built[i]) {
-                kept.push_back(entries_[i]);
-            }
+common::ViewSettings TFormWaterfall::View() const {
+    for (const WaterfallEntry& entry : entries_) {
+        if (entry.measurement != nullptr && entry.measurement->Context().program != nullptr) {
+            return entry.measurement->Context().program->view;
         }
-        entries_ = std::move(kept);
-        ui_.MessageDialog(UiText(text::kWaterfallFailedCount) + std::to_string(fetch.failed),
-                          common::DialogType::Warning, common::kButtonOk);
     }
-    if (fetch.spectra.empty()) {
-        return false;
+    return common::ViewSettings{};
+}
+
+std::optional<WaterfallFetch> TFormWaterfall::Fetch(std::uint32_t quantity) {
+    std::vector<WaterfallJob> jobs;
+    {
+        // Reading the channels may take a moment on a slow disk: the cursor says so.
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+        jobs = CollectJobs(entries_);
+        QGuiApplication::restoreOverrideCursor();
     }
-    const common::ViewSettings view;
+    archive::ITransformEngine* engine = EngineOf(entries_);
+    WaterfallFetch fetch;
+    const WorkOutcome outcome =
+        RunOffThread(this, Text(text::kConvertingChannel),
+                     [&](const WorkReport& report) { fetch = ConvertJobs(engine, jobs, quantity, report); });
+    if (outcome.stopped) {
+        return std::nullopt;
+    }
+    if (outcome.failed) {
+        fetch = WaterfallFetch{};
+        fetch.built.assign(entries_.size(), false);
+        fetch.failed = static_cast<int>(entries_.size());
+    }
+    return fetch;
+}
+
+void TFormWaterfall::Show(WaterfallFetch fetch, std::uint32_t quantity) {
+    quantity_ = quantity;
+    const common::ViewSettings view = View();
     model_.SetSpectra(std::move(fetch.spectra),
                       common::DisplayFactor(common::kKindSpectrum, quantity_, view));
     quantityButton_->setText(QStr(common::QuantityUnit(quantity_, view)));
     update();
+}
+
+bool TFormWaterfall::Prepare() {
+    std::optional<WaterfallFetch> fetch = Fetch(quantity_);
+    if (!fetch) {
+        return false;
+    }
+    if (fetch->failed > 0) {
+        std::vector<WaterfallEntry> kept;
+        for (std::size_t i = 0; i < entries_.size() && i < fetch->built.size(); ++i) {
+            if (fetch->built[i]) {
+                kept.push_back(entries_[i]);
+            }
+        }
+        entries_ = std::move(kept);
+        ui_.MessageDialog(UiText(text::kWaterfallFailedCount) + std::to_string(fetch->failed),
+                          common::DialogType::Warning, common::kButtonOk);
+    }
+    if (fetch->spectra.empty()) {
+        return false;
+    }
+    Show(std::move(*fetch), quantity_);
     return true;
 }
 
 void TFormWaterfall::SetQuantity(std::uint32_t quantity) {
-    quantity_ = quantity;
-    Prepare();
+    std::optional<WaterfallFetch> fetch = Fetch(quantity);
+    if (!fetch) {
+        return;
+    }
+    // A switch shows every entry in the new quantity or none: dropping entries here would lose the user's
+    // list for the sake of a view.
+    if (fetch->failed > 0 || fetch->spectra.empty()) {
+        ui_.MessageDialog(UiText(text::kWaterfallFailedCount) + std::to_string(fetch->failed) + "\n" +
+                              UiText(text::kWaterfallQuantityKept),
+                          common::DialogType::Warning, common::kButtonOk);
+        return;
+    }
+    Show(std::move(*fetch), quantity);
 }
 
 void TFormWaterfall::SetShowHarmonics(bool on) {
@@ -153,7 +207,7 @@ QImage TFormWaterfall::Picture() const {
     WaterfallLook look;
     look.showHarmonics = harmonics_;
     look.xUnit = UiText(text::kWaterfallHertz);
-    look.yUnit = common::QuantityUnit(quantity_, common::ViewSettings{});
+    look.yUnit = common::QuantityUnit(quantity_, View());
     PaintWaterfall(image, model_, look);
     return image;
 }

@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
+#include "common/Vocabulary.hpp"
 #include "ui/history/waterfall/WaterfallModel.hpp"
 #include "ui/history/waterfall/WaterfallSource.hpp"
 
@@ -28,10 +30,14 @@ class TFormWaterfall : public QDialog {
                    QWidget* parent = nullptr);
 
     // Builds the spectra in the displayed quantity; entries that fail are dropped from the list (the user
-    // is told how many). False when none could be built.
+    // is told how many). False when none could be built or the user stopped the work.
     bool Prepare();
+    // Shows the spectra in `quantity`. When an entry cannot be converted (or the user stops), the user is
+    // told and everything stays as it was: the quantity, the spectra, the cursor and the list.
     void SetQuantity(std::uint32_t quantity);
     std::uint32_t Quantity() const noexcept { return quantity_; }
+    // Amplitude mode and velocity unit: the program's, as the signal windows take them.
+    common::ViewSettings View() const;
 
     WaterfallModel& Model() noexcept { return model_; }
     bool ShowHarmonics() const noexcept { return harmonics_; }
@@ -49,6 +55,9 @@ class TFormWaterfall : public QDialog {
 
   private:
     int PanelHeight() const;
+    // The spectra of the list in `quantity`, converted off the window's thread; none when stopped.
+    std::optional<WaterfallFetch> Fetch(std::uint32_t quantity);
+    void Show(WaterfallFetch fetch, std::uint32_t quantity);
 
     common::UiPort& ui_;
     std::vector<WaterfallEntry>& entries_;

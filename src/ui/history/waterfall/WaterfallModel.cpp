@@ -282,4 +282,15 @@ void WaterfallModel::ZoomYOut() {
     UpdateCursor();
 }
 
+std::string PaddedLabel(std::string name) {
+    std::size_t characters = 0;
+    for (const char c : name) {
+        characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    if (characters < 5) {
+        name.append(5 - characters, ' ');
+    }
+    return name;
+}
+
 }  // namespace velmar::ui

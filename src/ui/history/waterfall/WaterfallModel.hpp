@@ -123,6 +123,10 @@ class WaterfallModel {
     std::array<double, kHarmonicCount> harmonics_{-1, -1, -1, -1, -1, -1};
 };
 
+// A spectrum's short name as its label shows it: padded with blanks to five characters (not bytes: a
+// Cyrillic letter takes two).
+std::string PaddedLabel(std::string name);
+
 // The window [lo, hi] narrowed around `centre` (the "in" zoom) or widened (the "out" zoom), kept inside
 // [0, limit] as the waterfall's buttons do.
 struct ZoomWindow {

@@ -220,10 +220,7 @@ void DrawLine(QPainter& painter, const WaterfallModel& model, int k, const QColo
 void DrawLabel(QPainter& painter, const WaterfallModel& model, int k, const QColor& colour) {
     const WaterfallProjection& p = model.Projection();
     const FramePosition f = model.Frame(model.PositionOf(k));
-    std::string label = model.Spectrum(k).label;
-    if (label.size() < 5) {
-        label.append(5 - label.size(), ' ');
-    }
+    const std::string label = PaddedLabel(model.Spectrum(k).label);
     Text(painter, p.cosX <= 0 ? f.x0 + p.lenX + 10 : f.x0 - 44, f.y0 + p.lenY - 8, colour, label);
 }
 

@@ -4,6 +4,7 @@
 
 #include "archive/kinds/measurement/ZamerDBLevel.hpp"
 #include "archive/kinds/plant/AgregatDBLevel.hpp"
+#include "common/ExpertSystem.hpp"
 
 namespace velmar::ui {
 
@@ -66,7 +67,8 @@ int WaterfallSelection::Add() {
                 }
                 std::string text = m.text + "  " + point.text;
                 if (directionsShown_) {
-                    text += "  " + direction.text.substr(0, 60);
+                    // Cut by characters: a cut through a Cyrillic letter would leave half of it behind.
+                    text += "  " + common::Utf8Prefix(direction.text, 60);
                 }
                 entries_.push_back(WaterfallEntry{m.measurement, channel, std::move(text)});
                 ++added;

@@ -185,6 +185,17 @@
     X(kPrintMarkCursor, 5904) \
     X(kPrintMarkNames, 5905) \
     X(kPrintMarkCurve, 5906) \
+    /* printing, run-up, waterfall and analysis: why a file was not written, work off the window's thread */ \
+    X(kFileNoWriteRight, 43000) \
+    X(kFileNoRoom, 43001) \
+    X(kFileNoFolder, 43002) \
+    X(kFileReadOnlyDisk, 43003) \
+    X(kFileIsFolder, 43004) \
+    X(kFileTaken, 43005) \
+    X(kFileSystemError, 43006) \
+    X(kWaterfallQuantityKept, 43010) \
+    X(kConvertingChannel, 43020) \
+    X(kStopWork, 43021) \
     /* the import: distribution dialog, technological parameters on import */ \
     X(kRaskladCaption, 8401) \
     X(kRaskladSources, 8402) \

@@ -108,6 +108,29 @@ TEST(RazgonModel, Readout_linesForEveryOrderAndTheRms) {
     EXPECT_TRUE(model.Readout(0, 3, "мм/с").empty());
 }
 
+TEST(RazgonModel, ReadoutAndTable_ofCurvesShorterThanTheSpeedsLeaveTheMissingValuesBlank) {
+    // Curves computed in the program come as they were made: one empty, one shorter than the speeds.
+    RazgonModel model;
+    RazgonRecord r = Record(1, {600, 1200, 1800});
+    r.channels[0].Curve(RazgonCurve::kAmplitude1) = {1.5};
+    r.channels[0].Curve(RazgonCurve::kPhase1).clear();
+    r.channels[0].Curve(RazgonCurve::kRms) = {2, 3};
+    model.SetRecord(r);
+    const std::vector<std::string> first = model.Readout(0, 0, "мм/с");
+    ASSERT_EQ(first.size(), 5u);
+    EXPECT_NE(first[1].find("1.5 мм/с"), std::string::npos) << first[1];
+    const std::vector<std::string> last = model.Readout(0, 2, "мм/с");
+    ASSERT_EQ(last.size(), 5u);
+    EXPECT_EQ(last[1], " 1-я:  мм/с   град") << "no value is made up where the curve ends";
+    EXPECT_EQ(last[4], " СКЗ:  мм/с");
+    const std::string table = model.CopyTable(0, "мм/с");
+    const std::size_t body = table.find("\r\n") + 2;
+    EXPECT_EQ(table.substr(body),
+              "600\t1.5\t\t0\t0\t0\t0\t2\r\n"
+              "1200\t\t\t0\t0\t0\t0\t3\r\n"
+              "1800\t\t\t0\t0\t0\t0\t\r\n");
+}
+
 TEST(RazgonModel, Save_needsOneChannelAndTwoPointsAndStampsTheDirection) {
     struct Case {
         int channels;

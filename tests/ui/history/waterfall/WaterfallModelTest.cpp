@@ -153,6 +153,17 @@ TEST(WaterfallZoom, InAndOut_asTables) {
     }
 }
 
+TEST(WaterfallLabel, PaddedToFiveCharactersNotBytes) {
+    struct Case {
+        const char* name;
+        const char* label;
+    };
+    for (const Case& c : {Case{"", "     "}, Case{"1В", "1В   "}, Case{"ВЕРТ", "ВЕРТ "},
+                          Case{"1ВЕРТИК", "1ВЕРТИК"}, Case{"ab", "ab   "}}) {
+        EXPECT_EQ(PaddedLabel(c.name), c.label) << c.name;
+    }
+}
+
 TEST(WaterfallModel, EmptyRangesAndFramesNeverDivideByZero) {
     WaterfallModel flat;
     flat.SetSpectra({Spectrum(1, 11, 0, 0)}, 1);
