@@ -1,222 +1,147 @@
+// velmar-cli: the table of its commands and their help, and the dispatch from the command line to them.
+// Each command lives in the folder of the noun it acts on (zamer/, archive/, link/, import/, collector/, sim/,
+// report/) and takes the arguments after its own name; what they share is Cli.hpp.
+
 #include "app/cli/Cli.hpp"
 
-#include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <system_error>
+#include <string>
 
 #include "app/cli/CliTexts.hpp"
-#include "common/ProgramContext.hpp"
+#include "app/cli/Commands.hpp"
 #include "common/StringTable.hpp"
 
 namespace velmar::cli {
 
-namespace fs = std::filesystem;
-
 namespace {
 
-fs::path ExecutableDirectory() {
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::current_path(ec) : exe.parent_path();
-}
+struct Command {
+    std::string_view name;
+    int (*run)(std::span<const std::string_view> args);
+};
+
+constexpr Command kCommands[] = {
+    {"help", RunHelpCommand},
+    {"--help", RunHelpCommand},
+    {"-h", RunHelpCommand},
+    {"version", RunVersionCommand},
+    {"--version", RunVersionCommand},
+    {"zamer", RunZamerCommand},
+    {"archive", RunArchiveCommand},
+    {"demo-archive", RunDemoArchiveCommand},
+    {"link", RunLinkCommand},
+    {"sim", RunSimCommand},
+    {"runup", RunRunupCommand},
+    {"route", RunRouteCommand},
+    {"import", RunImportCommand},
+    {"report", RunReportCommand},
+#ifdef VELMAR_CLI_PLOT
+    {"plot", RunPlotCommand},
+#endif
+    {"collector", RunCollectorCommand},
+};
+
+// One entry of the command list: how a command is called, and what it does (continuation lines after "\n").
+struct HelpEntry {
+    std::string_view usage;
+    std::string_view text;
+};
+
+constexpr HelpEntry kHelp[] = {
+    {"help",
+     "this text"},
+    {"version",
+     "the program version"},
+    {"zamer info|export|import-csv ...",
+     "a measurement file as JSON, a channel as CSV, a new file from CSV"},
+    {"zamer rms-table FILE [--csv]",
+     "the RMS table of a measurement (JSON keys: file, description, layout,\nunit, columns, rows, cells, values; see zamer help)"},
+    {"archive tree DIR [--json] [--depth N] [--home BASE]",
+     "the archive tree as the browser shows it"},
+    {"archive pack NODE OUT.7z",
+     "a measurement, machine, station or archive into a new 7z file"},
+    {"zamer notes FILE [--set TEXT]",
+     "a measurement's long note"},
+    {"zamer params FILE [--set ID=VALUE ...]",
+     "its technological parameters as JSON"},
+    {"demo-archive DIR [--seed N]",
+     "writes the demo archive into DIR (new or empty)"},
+    {"link identify|list|read|delete ... [--home BASE | --port tcp:HOST[:PORT] | --port serial:DEV]",
+     "the instrument: identification, its list, objects into files, deletes"},
+    {"sim instrument [--tcp PORT | --pty] [--device-type T] [--demo classic|pump]",
+     "a simulated instrument with demo data, until interrupted"},
+    {"runup show FILE",
+     "a run-up or coast-down record (*.VIB) as JSON"},
+    {"archive trend MACHINE_DIR --channel N [--csv]",
+     "RMS and state of one channel over the measurements of a machine"},
+    {"route show|create ...",
+     "a route file as JSON, a new route over machines of an archive"},
+    {"import records FILE --device-type T",
+     "the import records an instrument object file gives"},
+    {"import object FILE --device-type T --machine MACHINE_DIR [--channels C1,C2,...] [--auto]",
+     "an instrument object written into a machine as a new measurement"},
+    {"import instrument N [N ...] --machine MACHINE_DIR [--channels C1,C2,...] [--port PORT]",
+     "objects read from the instrument written into a machine"},
+    {"report rms|params MEASUREMENT_FILE --format txt|odt|docx --out FILE",
+     "the RMS table or the technological parameters as the program's report"},
+    {"collector upload|download ROUTE_FILE --device vantor --port serial:DEVICE ...",
+     "a route into a collector, its measurements back into the archive"},
+    {"sim collector --device vantor [--pty]",
+     "a simulated collector on a pty, until interrupted"},
+#ifdef VELMAR_CLI_PLOT
+    {"plot FILE --channel N [--kind K --quantity Q] --pdf OUT.pdf|--png OUT.png [--dpi N]",
+     "one channel's graph on an A4 page, as printed"},
+#endif
+};
+
+// Usages this long or longer put their text on the next line, under the column of the others.
+constexpr std::size_t kTextColumn = 21;
 
 }  // namespace
 
-std::string Real(double v) {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
-    return std::string(buffer, result.ptr);
-}
-
-std::optional<double> ParseNumber(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
-        text.remove_suffix(1);
-    }
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-    }
-    double v = 0;
-    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || !std::isfinite(v)) {
-        return std::nullopt;
-    }
-    return v;
-}
-
-long ParseCount(std::string_view option, std::string_view text, long low, long high) {
-    long v = 0;
-    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || ptr != text.data() + text.size() || v < low || v > high) {
-        throw UsageError(common::FormatText(text::kNotAValidNumber, {option, text}));
-    }
-    return v;
-}
-
-std::optional<std::string_view> Arguments::Get(std::string_view name) const {
-    for (const auto& [key, value] : options) {
-        if (key == name) {
-            return value;
+void PrintUsage(std::FILE* out) {
+    std::string page = "usage: velmar-cli COMMAND [ARGS]\n\ncommands:\n";
+    const std::string indent(2 + kTextColumn, ' ');
+    for (const HelpEntry& entry : kHelp) {
+        page += "  ";
+        page += entry.usage;
+        if (entry.usage.size() < kTextColumn) {
+            page.append(kTextColumn - entry.usage.size(), ' ');
+        } else {
+            page += "\n" + indent;
         }
-    }
-    return std::nullopt;
-}
-
-Arguments SplitArguments(std::span<const std::string_view> args, std::span<const std::string_view> withValue,
-                         std::span<const std::string_view> flags) {
-    Arguments result;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view a = args[i];
-        if (a.size() > 2 && a.substr(0, 2) == "--") {
-            if (std::find(withValue.begin(), withValue.end(), a) != withValue.end()) {
-                if (i + 1 >= args.size()) {
-                    throw UsageError(common::FormatText(text::kNeedsAValue, {a}));
-                }
-                result.options.emplace_back(a, args[++i]);
-            } else if (std::find(flags.begin(), flags.end(), a) != flags.end()) {
-                result.options.emplace_back(a, "");
-            } else {
-                throw UsageError(common::FormatText(text::kPackUnknownOption, {a}));
+        for (const char c : entry.text) {
+            page += c;
+            if (c == '\n') {
+                page += indent;
             }
-        } else {
-            result.plain.push_back(a);
+        }
+        page += '\n';
+    }
+    std::fputs(page.c_str(), out);
+}
+
+// Anything after "help" is ignored: "velmar-cli help zamer" still answers, and "zamer help" is the way to
+// a command's own text.
+int RunHelpCommand(std::span<const std::string_view>) {
+    PrintUsage(stdout);
+    return kExitOk;
+}
+
+int RunCli(std::span<const std::string_view> args) {
+    if (args.empty()) {
+        PrintUsage(stderr);
+        return kExitUsage;
+    }
+    const std::string_view command = args.front();
+    for (const Command& entry : kCommands) {
+        if (entry.name == command) {
+            return entry.run(args.subspan(1));
         }
     }
-    return result;
-}
-
-fs::path SettingsBase(std::optional<std::string_view> home) {
-    if (home) {
-        return fs::path(std::string(*home));
-    }
-    if (const char* env = std::getenv("VELMAR_HOME"); env != nullptr && *env != '\0') {
-        return fs::path(env);
-    }
-    return common::ResourceDirectory(ExecutableDirectory());
-}
-
-std::string ValidUtf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = lead < 0x80                    ? 1
-                             : lead >= 0xC2 && lead <= 0xDF ? 2
-                             : lead >= 0xE0 && lead <= 0xEF ? 3
-                             : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                            : 0;
-        bool valid = length != 0 && i + length <= text.size();
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-        }
-        if (valid) {
-            out.append(text.substr(i, length));
-            i += length;
-        } else {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        }
-    }
-    return out;
-}
-
-void AppendJsonString(std::string& out, std::string_view text) {
-    out += '"';
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20 || c == 0x7F) {
-                    char buffer[8];
-                    std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-                    out += buffer;
-                } else {
-                    out += ch;
-                }
-        }
-    }
-    out += '"';
-}
-
-void JsonWriter::Key(std::string_view key) {
-    Separate();
-    AppendJsonString(out_, key);
-    out_ += ": ";
-    afterKey_ = true;
-}
-
-void JsonWriter::String(std::string_view text) {
-    Separate();
-    AppendJsonString(out_, text);
-}
-
-void JsonWriter::Integer(std::int64_t v) {
-    Separate();
-    out_ += std::to_string(v);
-}
-
-void JsonWriter::Number(double v) {
-    Separate();
-    out_ += std::isfinite(v) ? Real(v) : "null";
-}
-
-void JsonWriter::Separate() {
-    if (afterKey_) {
-        afterKey_ = false;
-        return;
-    }
-    if (levels_.empty()) {
-        return;
-    }
-    Level& level = levels_.back();
-    if (!level.empty) {
-        out_ += level.compact ? ", " : ",";
-    }
-    level.empty = false;
-    if (!level.compact) {
-        Newline();
-    }
-}
-
-void JsonWriter::Open(char c, bool compact) {
-    Separate();
-    out_ += c;
-    levels_.push_back({true, compact || (!levels_.empty() && levels_.back().compact)});
-}
-
-void JsonWriter::Close(char c) {
-    const Level level = levels_.back();
-    levels_.pop_back();
-    if (!level.empty && !level.compact) {
-        Newline();
-    }
-    out_ += c;
-}
-
-void JsonWriter::Newline() {
-    out_ += '\n';
-    out_.append(2 * levels_.size(), ' ');
+    std::fprintf(stderr, "velmar-cli: %s\n", common::FormatText(text::kUnknownCommand, {command}).c_str());
+    PrintUsage(stderr);
+    return kExitUsage;
 }
 
 }  // namespace velmar::cli

@@ -1,12 +1,15 @@
 #pragma once
-// The subcommands of velmar-cli, one file each. Every one takes the arguments after its own name and
-// returns the exit code (see Cli.hpp).
+// The commands of velmar-cli, one file each in the folder of the noun it acts on. Every one takes the
+// arguments after its own name and returns the exit code (see Cli.hpp); Cli.cpp holds their table and help.
 
 #include <cstdio>
 #include <span>
 #include <string_view>
 
 namespace velmar::cli {
+
+// The whole command line after the program's name: the command it names, run; the usage for anything else.
+int RunCli(std::span<const std::string_view> args);
 
 // velmar-cli help: the list of commands. PrintUsage writes it to `out` (stderr after a wrong command line).
 void PrintUsage(std::FILE* out);

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "app/cli/CliTexts.hpp"
-#include "app/cli/ZamerCommand.hpp"
+#include "app/cli/zamer/ZamerCommand.hpp"
 #include "common/MeasurementParams.hpp"
 #include "common/StringTable.hpp"
 

@@ -16,7 +16,7 @@
 #include "app/cli/Cli.hpp"
 #include "app/cli/CliTexts.hpp"
 #include "app/cli/Commands.hpp"
-#include "app/cli/ZamerCommand.hpp"
+#include "app/cli/MeasurementOptions.hpp"
 #include "archive/files/TechParams.hpp"
 #include "archive/kinds/attached/PspDBLevel.hpp"
 #include "archive/kinds/measurement/ZamerDBLevel.hpp"

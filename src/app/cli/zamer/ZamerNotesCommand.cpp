@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/cli/CliTexts.hpp"
-#include "app/cli/ZamerCommand.hpp"
+#include "app/cli/zamer/ZamerCommand.hpp"
 #include "archive/files/LongNote.hpp"
 #include "common/StringTable.hpp"
 #include "common/TextIds.hpp"

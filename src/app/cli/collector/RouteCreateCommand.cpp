@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/cli/ArchiveLookup.hpp"
-#include "app/cli/RouteCommand.hpp"
+#include "app/cli/collector/RouteCommand.hpp"
 #include "archive/kinds/PathDBLevel.hpp"
 #include "common/StringTable.hpp"
 #include "common/UiPort.hpp"

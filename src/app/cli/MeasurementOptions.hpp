@@ -1,12 +1,9 @@
 #pragma once
-// velmar-cli zamer: what its subcommands (info, export, rms, import-csv; one file each) share. The group
-// parses each subcommand's options by the lists it declares, and turns failures into messages and exit
-// codes in one place.
+// What the commands that act on one measurement file share: the channel --channel names, the target kind and
+// quantity, the conversion settings, and the archive that holds the file.
 
 #include <filesystem>
 #include <memory>
-#include <span>
-#include <string_view>
 #include <vector>
 
 #include "analysis/ChannelConversion.hpp"
@@ -23,21 +20,6 @@ class TZamerDBLevel;
 }  // namespace velmar::archive
 
 namespace velmar::cli {
-
-struct ZamerSubcommand {
-    std::string_view name;
-    std::span<const std::string_view> withValue;  // options followed by a value
-    std::span<const std::string_view> flags;      // options standing alone
-    int (*run)(const Arguments& args);
-};
-
-extern const ZamerSubcommand kZamerInfo;
-extern const ZamerSubcommand kZamerExport;
-extern const ZamerSubcommand kZamerRms;
-extern const ZamerSubcommand kZamerImportCsv;
-extern const ZamerSubcommand kZamerRmsTable;
-extern const ZamerSubcommand kZamerNotes;
-extern const ZamerSubcommand kZamerParams;
 
 // One channel of the measurement file args.plain[0], as --channel names it.
 struct LoadedChannel {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/cli/CliTexts.hpp"
-#include "app/cli/ZamerCommand.hpp"
+#include "app/cli/zamer/ZamerCommand.hpp"
 #include "archive/files/TechParams.hpp"
 #include "archive/files/pack/PackPlan.hpp"
 #include "archive/kinds/attached/PspDBLevel.hpp"

@@ -1,7 +1,7 @@
 // velmar-cli route: route files as JSON, and new routes over machines of an archive, written exactly as the
 // route editor writes them.
 
-#include "app/cli/RouteCommand.hpp"
+#include "app/cli/collector/RouteCommand.hpp"
 
 #include <cstdio>
 #include <exception>

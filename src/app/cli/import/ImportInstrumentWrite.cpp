@@ -1,6 +1,6 @@
 // The machine an import writes into, and one object's records written as one measurement file.
 
-#include "app/cli/ImportInstrumentWrite.hpp"
+#include "app/cli/import/ImportInstrumentWrite.hpp"
 
 #include "app/cli/ArchiveLookup.hpp"
 #include "app/cli/Cli.hpp"

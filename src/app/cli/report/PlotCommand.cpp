@@ -16,7 +16,7 @@
 
 #include "analysis/ChannelConversion.hpp"
 #include "app/cli/Commands.hpp"
-#include "app/cli/ZamerCommand.hpp"
+#include "app/cli/MeasurementOptions.hpp"
 #include "archive/kinds/measurement/NaprPreobrDBLevel.hpp"
 #include "archive/kinds/measurement/ZamerDBLevel.hpp"
 #include "archive/kinds/plant/ProgDBLevel.hpp"

@@ -11,7 +11,7 @@
 #include "analysis/ChannelConversion.hpp"
 #include "analysis/engine/TransformTable.hpp"
 #include "app/cli/CliTexts.hpp"
-#include "app/cli/ZamerCommand.hpp"
+#include "app/cli/zamer/ZamerCommand.hpp"
 #include "archive/kinds/measurement/NaprPreobrDBLevel.hpp"
 #include "common/StringTable.hpp"
 #include "session/ProgramSession.hpp"

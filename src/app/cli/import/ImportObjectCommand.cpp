@@ -12,7 +12,7 @@
 
 #include "app/cli/Cli.hpp"
 #include "app/cli/Commands.hpp"
-#include "app/cli/ImportInstrumentWrite.hpp"
+#include "app/cli/import/ImportInstrumentWrite.hpp"
 #include "archive/kinds/KindSupport.hpp"
 #include "common/io/FileGateway.hpp"
 #include "import/formats/ObjectFamilies.hpp"

@@ -16,8 +16,8 @@
 
 #include "app/cli/Cli.hpp"
 #include "app/cli/Commands.hpp"
-#include "app/cli/ImportInstrumentWrite.hpp"
 #include "app/cli/LinkSession.hpp"
+#include "app/cli/import/ImportInstrumentWrite.hpp"
 #include "archive/kinds/KindSupport.hpp"
 #include "import/formats/ObjectFamilies.hpp"
 #include "import/formats/RunupObjects.hpp"

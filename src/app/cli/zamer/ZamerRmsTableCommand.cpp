@@ -20,7 +20,7 @@
 #include <system_error>
 
 #include "app/cli/CliTexts.hpp"
-#include "app/cli/ZamerCommand.hpp"
+#include "app/cli/zamer/ZamerCommand.hpp"
 #include "archive/kinds/PathDBLevel.hpp"
 #include "archive/kinds/measurement/ZamerDBLevel.hpp"
 #include "common/StringTable.hpp"
@@ -32,60 +32,6 @@ namespace velmar::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool IsLevelDirectory(const fs::path& dir) {
-    return common::FindEntryNoCase(dir, "UNIT_D.INF").has_value() ||
-           common::FindEntryNoCase(dir, "UNIT_A.INF").has_value();
-}
-
-// The archive holding `file`: the nearest directory above it that is neither a station nor a machine.
-fs::path ArchiveRootOf(const fs::path& file) {
-    fs::path dir = file.parent_path();
-    while (IsLevelDirectory(dir) && dir.has_parent_path() && dir.parent_path() != dir) {
-        dir = dir.parent_path();
-    }
-    return dir;
-}
-
-bool SamePath(const fs::path& a, const fs::path& b) {
-    std::error_code ec;
-    return fs::equivalent(a, b, ec);
-}
-
-// Whether `inner` lies at or below `outer`.
-bool Within(const fs::path& inner, const fs::path& outer) {
-    for (fs::path p = inner; !p.empty(); p = p.parent_path()) {
-        if (SamePath(p, outer)) {
-            return true;
-        }
-        if (p == p.parent_path()) {
-            break;
-        }
-    }
-    return false;
-}
-
-archive::TZamerDBLevel* FindMeasurement(archive::TDBLevel& node, const fs::path& file) {
-    for (int i = (node.EnsureChildren(), 0); i < node.ChildCount(); ++i) {
-        archive::TDBLevel* child = node.ChildAt(i);
-        auto* path = dynamic_cast<archive::TPathDBLevel*>(child);
-        if (path == nullptr || !Within(file, path->GetPath())) {
-            continue;
-        }
-        if (auto* measurement = dynamic_cast<archive::TZamerDBLevel*>(child)) {
-            if (SamePath(measurement->GetPath(), file)) {
-                return measurement;
-            }
-            continue;
-        }
-        if (child->GetLevelNumber() < archive::kLevelMeasurement) {
-            if (archive::TZamerDBLevel* found = FindMeasurement(*child, file)) {
-                return found;
-            }
-        }
-    }
-    return nullptr;
-}
 
 std::string CsvText(std::string_view text) {
     std::string out = "\"";
@@ -180,13 +126,13 @@ int RmsTable(const Arguments& args) {
         throw CommandError(common::FormatText(text::kNoMeasurementFile, {file.string()}));
     }
     const fs::path root = args.Has("--archive") ? fs::absolute(fs::path(std::string(*args.Get("--archive"))))
-                                                : ArchiveRootOf(file);
+                                                : MeasurementArchiveRoot(file);
     session::ProgramSessionOptions options;
     options.baseDir = SettingsBase(args.Get("--home"));
     options.archiveDirectory = root;
     session::ProgramSession session(std::move(options));
     archive::TProgDBLevel& top = session.OpenArchive();
-    archive::TZamerDBLevel* measurement = FindMeasurement(top, file);
+    archive::TZamerDBLevel* measurement = FindArchiveMeasurement(top, file);
     if (measurement == nullptr) {
         throw CommandError(common::FormatText(text::kNotInArchive, {file.string(), root.string()}));
     }
@@ -205,13 +151,5 @@ constexpr std::string_view kRmsTableFlags[] = {"--csv"};
 }  // namespace
 
 const ZamerSubcommand kZamerRmsTable{"rms-table", kRmsTableWithValue, kRmsTableFlags, RmsTable};
-
-std::filesystem::path MeasurementArchiveRoot(const std::filesystem::path& file) {
-    return ArchiveRootOf(file);
-}
-
-archive::TZamerDBLevel* FindArchiveMeasurement(archive::TDBLevel& top, const std::filesystem::path& file) {
-    return FindMeasurement(top, file);
-}
 
 }  // namespace velmar::cli

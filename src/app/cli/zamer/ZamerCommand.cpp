@@ -1,7 +1,7 @@
 // velmar-cli zamer: a measurement file as JSON, one channel as CSV, and new measurement files from CSV.
 // Thin over TZamerFile; everything about the file itself lives there.
 
-#include "app/cli/ZamerCommand.hpp"
+#include "app/cli/zamer/ZamerCommand.hpp"
 
 #include <cstdio>
 #include <filesystem>
@@ -56,51 +56,6 @@ void PrintZamerUsage(std::FILE* out) {
 }
 
 }  // namespace
-
-void ReadTargetOptions(const Arguments& args, analysis::ChannelConversionOptions& o) {
-    if (const auto v = args.Get("--kind")) {
-        const auto code = analysis::ParseKindCode(*v);
-        if (!code) {
-            throw UsageError(common::FormatText(text::kUnknownKind, {*v}));
-        }
-        o.kind = *code;
-    }
-    if (const auto v = args.Get("--quantity")) {
-        const auto code = analysis::ParseQuantityCode(*v);
-        if (!code) {
-            throw UsageError(common::FormatText(text::kUnknownQuantity, {*v}));
-        }
-        o.quantity = *code;
-    }
-}
-
-LoadedChannel LoadChannel(const Arguments& args) {
-    const int k = static_cast<int>(ParseCount("--channel", *args.Get("--channel"), 1, 65535));
-    TZamerFile file = TZamerFile::OpenFile(fs::path(args.plain[0]));
-    const TChannelRecord c = file.GetChannel(k);
-    if (k > file.ChannelCount()) {
-        throw CommandError(common::FormatText(text::kNoSuchChannel, {k}));
-    }
-    if (!c.IsInUse()) {
-        throw CommandError(common::FormatText(text::kChannelNotInUse, {k}));
-    }
-    auto values = file.ReadChannelData(k);
-    if (!values) {
-        throw CommandError(common::FormatText(text::kChannelNotRead, {k}));
-    }
-    return {c, std::move(*values)};
-}
-
-std::unique_ptr<session::ProgramSession> OpenConversions(const Arguments& args) {
-    session::ProgramSessionOptions options;
-    options.baseDir = SettingsBase(args.Get("--home"));
-    auto settings = std::make_unique<session::ProgramSession>(std::move(options));
-    if (!settings->TableFile().found) {
-        throw CommandError(
-            common::FormatText(text::kNoConversionTable, {settings->TableFile().path.string()}));
-    }
-    return settings;
-}
 
 int RunZamerCommand(std::span<const std::string_view> args) {
     if (args.empty() || args[0] == "help" || args[0] == "--help") {

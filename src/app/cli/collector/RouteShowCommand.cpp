@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/cli/RouteCommand.hpp"
+#include "app/cli/collector/RouteCommand.hpp"
 #include "common/StringTable.hpp"
 #include "routes/RouteFile.hpp"
 #include "routes/TextIds.hpp"
