@@ -83,11 +83,19 @@ SpectrumView ViewOf(const Series& s, LineShape shape) {
 
 struct SpeedEstimate {
     double hz = 0;
-    double score = 0;  // product of the three lowest orders over the floor
+    double score = 0;  // orders standing out, then their amplitudes, in one number to compare channels
 };
 
 double OrderTolerance(const SpectrumView& v, double f) {
     return std::max(1.5 * v.dx, 0.01 * f);
+}
+
+// The floor around a component: the median of the lines within 0.4 orders of it, so that neither its
+// neighbours at whole and half orders nor the slope of the spectrum's noise (velocity noise falls with
+// frequency) decide whether it stands out.
+double LocalFloor(const SpectrumView& v, double f, double runningHz) {
+    const double half = std::max(8.0 * v.dx, 0.4 * runningHz);
+    return NoiseFloor(v, f - half, f + half);
 }
 
 std::optional<SpeedEstimate> EstimateSpeed(const SpectrumView& v) {
@@ -106,9 +114,13 @@ std::optional<SpeedEstimate> EstimateSpeed(const SpectrumView& v) {
     if (!(floor > 0.0)) {
         return std::nullopt;
     }
+    // A family is scored by how many of its three lowest orders stand out of the noise around them, then by
+    // their amplitudes: a subharmonic family lacks its own first order, and the family of a harmonic lacks
+    // the orders between its members.
     struct Candidate {
         double hz;
-        double score;
+        int count;
+        double sum;
     };
     std::vector<Candidate> candidates;
     for (const Peak& p : LocalMaxima(v, low, 3.0 * high, kPresentOverFloor * floor, 12)) {
@@ -118,41 +130,41 @@ std::optional<SpeedEstimate> EstimateSpeed(const SpectrumView& v) {
                 continue;
             }
             const Peak first = PeakNear(v, f0, OrderTolerance(v, f0));
-            if (!first.found || first.amplitude < kPresentOverFloor * floor) {
+            if (!first.found) {
                 continue;
             }
             // The family is measured from its own first member, so that p/k lands where the tone is.
             const double base = first.frequency;
-            double score = first.amplitude / floor;
+            if (first.amplitude < kPresentOverFloor * std::max(LocalFloor(v, base, base), floor)) {
+                continue;
+            }
+            Candidate c{0.0, 1, first.amplitude};
             double weighted = first.amplitude * base;
             double weights = first.amplitude;
             for (int h = 2; h <= 3; ++h) {
                 const Peak q = PeakNear(v, h * base, OrderTolerance(v, h * base));
-                const double a = q.found ? q.amplitude : 0.0;
-                score *= std::max(a, floor) / floor;
-                if (q.found && a >= kPresentOverFloor * floor) {
-                    weighted += a * q.frequency / h;
-                    weights += a;
+                if (q.found &&
+                    q.amplitude >= kPresentOverFloor * std::max(LocalFloor(v, h * base, base), floor)) {
+                    ++c.count;
+                    c.sum += q.amplitude;
+                    weighted += q.amplitude * q.frequency / h;
+                    weights += q.amplitude;
                 }
             }
-            candidates.push_back({weighted / weights, score});
+            c.hz = weighted / weights;
+            candidates.push_back(c);
         }
     }
     if (candidates.empty()) {
         return std::nullopt;
     }
-    double best = 0;
+    const Candidate* chosen = &candidates.front();
     for (const Candidate& c : candidates) {
-        best = std::max(best, c.score);
-    }
-    // Every subharmonic of a lone tone scores as the tone itself: the highest family that holds up wins.
-    const Candidate* chosen = nullptr;
-    for (const Candidate& c : candidates) {
-        if (c.score >= 0.5 * best && (chosen == nullptr || c.hz > chosen->hz)) {
+        if (c.count > chosen->count || (c.count == chosen->count && c.sum > chosen->sum)) {
             chosen = &c;
         }
     }
-    return SpeedEstimate{chosen->hz, chosen->score};
+    return SpeedEstimate{chosen->hz, chosen->count + chosen->sum / (1.0 + chosen->sum)};
 }
 
 // ---- the channels as prepared ----
@@ -171,11 +183,12 @@ struct Prepared {
     Peak harmonicPeak[11] = {};
     double half[5] = {};
     Peak halfPeak[5] = {};
-    double floor = 0;
+    double harmonicFloor[11] = {};
+    double halfFloor[5] = {};
 };
 
 SpectrumView VelocityView(const Prepared& p) {
-    SpectrumView v = VelocityView(p);
+    SpectrumView v = ViewOf(p.velocity, p.velocityShape);
     if (p.velocityShape == LineShape::kHann) {
         v.y = p.hann;
     }
@@ -188,7 +201,6 @@ bool IsRadial(int direction) {
 
 void ReadHarmonics(Prepared& p, double f0) {
     const SpectrumView v = VelocityView(p);
-    p.floor = NoiseFloor(v, analysis::kRmsLowHz, v.Top());
     for (int h = 1; h <= kHarmonicsSearched; ++h) {
         const double f = h * f0;
         if (f > v.Top()) {
@@ -196,6 +208,7 @@ void ReadHarmonics(Prepared& p, double f0) {
         }
         p.harmonicPeak[h] = PeakNear(v, f, OrderTolerance(v, f));
         p.harmonic[h] = p.harmonicPeak[h].found ? p.harmonicPeak[h].amplitude : 0.0;
+        p.harmonicFloor[h] = LocalFloor(v, f, f0);
     }
     for (int k = 0; k < 5; ++k) {
         const double f = (k + 0.5) * f0;
@@ -204,11 +217,12 @@ void ReadHarmonics(Prepared& p, double f0) {
         }
         p.halfPeak[k] = PeakNear(v, f, OrderTolerance(v, f));
         p.half[k] = p.halfPeak[k].found ? p.halfPeak[k].amplitude : 0.0;
+        p.halfFloor[k] = LocalFloor(v, f, f0);
     }
 }
 
-bool Present(const Prepared& p, double amplitude) {
-    return amplitude >= std::max(kPresentOverFloor * p.floor, kSmallestVelocity);
+bool Present(double amplitude, double floor) {
+    return amplitude >= std::max(kPresentOverFloor * floor, kSmallestVelocity);
 }
 
 Evidence VelocityEvidence(const Peak& peak, double order, double f0) {
@@ -246,13 +260,14 @@ void VelocityFindings(Prepared& p, double f0, const ZoneLimits& limits, double r
     int halves = 0;
     double looseEnergy = 0.0;
     for (int h = 3; h <= kHarmonicsSearched; ++h) {
-        if (Present(p, p.harmonic[h]) && p.harmonic[h] >= 0.08 * reference) {
+        if (Present(p.harmonic[h], p.harmonicFloor[h]) && p.harmonic[h] >= 0.08 * reference) {
             ++harmonics;
             looseEnergy += p.harmonic[h] * p.harmonic[h];
         }
     }
-    for (double a : p.half) {
-        if (Present(p, a) && a >= 0.05 * reference) {
+    for (int k = 0; k < 5; ++k) {
+        const double a = p.half[k];
+        if (Present(a, p.halfFloor[k]) && a >= 0.05 * reference) {
             ++halves;
             looseEnergy += a * a;
         }
@@ -267,12 +282,12 @@ void VelocityFindings(Prepared& p, double f0, const ZoneLimits& limits, double r
         f.severity = ZoneScale(std::sqrt(total / 2.0), limits);
         f.confidence = std::clamp(0.45 + 0.05 * (harmonics + halves), 0.5, 0.95);
         for (int h = 1; h <= kHarmonicsSearched; ++h) {
-            if (Present(p, p.harmonic[h])) {
+            if (Present(p.harmonic[h], p.harmonicFloor[h])) {
                 f.evidence.push_back(VelocityEvidence(p.harmonicPeak[h], h, f0));
             }
         }
         for (int k = 0; k < 5; ++k) {
-            if (Present(p, p.half[k])) {
+            if (Present(p.half[k], p.halfFloor[k])) {
                 f.evidence.push_back(VelocityEvidence(p.halfPeak[k], k + 0.5, f0));
             }
         }
@@ -291,7 +306,7 @@ void VelocityFindings(Prepared& p, double f0, const ZoneLimits& limits, double r
         f.severity = ZoneScale(a1 / std::sqrt(2.0), limits);
         f.confidence = std::clamp(share, 0.5, 0.97);
         f.evidence.push_back(VelocityEvidence(p.harmonicPeak[1], 1, f0));
-        if (Present(p, a2)) {
+        if (Present(a2, p.harmonicFloor[2])) {
             f.evidence.push_back(VelocityEvidence(p.harmonicPeak[2], 2, f0));
         }
         p.result.findings.push_back(std::move(f));
@@ -302,12 +317,13 @@ void VelocityFindings(Prepared& p, double f0, const ZoneLimits& limits, double r
     bool misaligned = false;
     double confidence = 0.0;
     if (radial) {
-        misaligned = Present(p, a2) && a2 >= 0.75 * a1 && a2 / std::sqrt(2.0) >= 0.75 * limits.ab &&
-                     (!looseness || a2 >= 1.5 * a1);
+        misaligned = Present(a2, p.harmonicFloor[2]) && a2 >= 0.75 * a1 &&
+                     a2 / std::sqrt(2.0) >= 0.75 * limits.ab && (!looseness || a2 >= 1.5 * a1);
         confidence = std::clamp(0.5 + 0.2 * (a2 / std::max(a1, 1e-12) - 0.75), 0.5, 0.95);
     } else {
         const double axial = std::max(a1, a2);
-        misaligned = Present(p, axial) && axial / std::sqrt(2.0) >= 0.75 * limits.ab && !looseness &&
+        misaligned = Present(axial, a1 >= a2 ? p.harmonicFloor[1] : p.harmonicFloor[2]) &&
+                     axial / std::sqrt(2.0) >= 0.75 * limits.ab && !looseness &&
                      (radialFirstAtPoint <= 0.0 || axial >= 0.5 * radialFirstAtPoint);
         confidence =
             radialFirstAtPoint > 0.0 ? std::clamp(0.5 + 0.3 * axial / radialFirstAtPoint, 0.5, 0.95) : 0.6;
@@ -318,11 +334,11 @@ void VelocityFindings(Prepared& p, double f0, const ZoneLimits& limits, double r
         f.channel = p.result.channel;
         f.severity = ZoneScale(pair, limits);
         f.confidence = confidence;
-        if (Present(p, a1)) {
+        if (Present(a1, p.harmonicFloor[1])) {
             f.evidence.push_back(VelocityEvidence(p.harmonicPeak[1], 1, f0));
         }
         f.evidence.push_back(VelocityEvidence(p.harmonicPeak[2], 2, f0));
-        if (Present(p, p.harmonic[3])) {
+        if (Present(p.harmonic[3], p.harmonicFloor[3])) {
             f.evidence.push_back(VelocityEvidence(p.harmonicPeak[3], 3, f0));
         }
         p.result.findings.push_back(std::move(f));

@@ -161,7 +161,7 @@ TEST(Diagnose, rmsIsTheProgramsVelocityRms) {
 
 TEST(Diagnose, axialFirstAndSecondOrdersAreMisalignment) {
     SyntheticMachine radial(kRunningHz, kRate, kCount);
-    radial.Add(1, 2.0).Add(2, 0.4).Noise(0.2);
+    radial.Add(1, 1.6).Add(2, 0.4).Noise(0.2);
     SyntheticMachine axial(kRunningHz, kRate, kCount);
     axial.Add(1, 3.0).Add(2, 2.5).Noise(0.2);
     std::vector<ChannelInput> channels(2);

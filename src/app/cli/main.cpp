@@ -35,6 +35,7 @@ constexpr Entry kCommands[] = {
     {"plot", velmar::cli::RunPlotCommand},
 #endif
     {"collector", velmar::cli::RunCollectorCommand},
+    {"diagnose", velmar::cli::RunDiagnoseCommand},
 };
 
 }  // namespace
