@@ -79,7 +79,8 @@
     X(kDeleteRunUp, 26004) \
     X(kViewRunUp, 26005) \
     X(kMakeRunUp, 26006) \
-    X(kTrend, 26007)
+    X(kTrend, 26007) \
+    X(kExpertSystem, 44070)
 // clang-format on
 
 namespace velmar::archive::text {

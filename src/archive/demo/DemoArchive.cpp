@@ -115,6 +115,12 @@ void WriteIni(IniFile& ini) {
     ini.WriteNewFile();
 }
 
+void EnableDiagnosis(IniFile& ini, const DemoArchiveOptions& options) {
+    if (!options.diagnosisSection.empty()) {
+        ini.WriteInteger(options.diagnosisSection, "Enabled", 1);
+    }
+}
+
 void WriteMoment(IniFile& ini, double moment) {
     ini.WriteString("Main", "Date", common::FormatIniDate(moment));
     ini.WriteString("Main", "Time", common::FormatIniTime(moment));
@@ -435,6 +441,7 @@ void WriteCoastdownMachine(const fs::path& root, const DemoArchiveOptions& optio
     WriteMoment(ini, created + static_cast<double>(std::size(kMachines)));
     ini.WriteString("Main", "DateLastRem", common::FormatIniDate(created - 200));
     ini.WriteInteger(options.slotSection, "Enabled", 1);
+    EnableDiagnosis(ini, options);
     ini.WriteString(options.slotSection, "Psp", passport.file);
     ini.WriteInteger(options.slotSection, "Svet", 0);
     WriteIni(ini);
@@ -460,6 +467,7 @@ void GenerateDemoArchive(const fs::path& root, const DemoArchiveOptions& options
         ini.WriteString("Main", "Name", kStations[i].name);
         WriteMoment(ini, created);
         ini.WriteInteger(options.slotSection, "Enabled", 1);
+        EnableDiagnosis(ini, options);
         WriteIni(ini);
     }
 
@@ -502,6 +510,7 @@ void GenerateDemoArchive(const fs::path& root, const DemoArchiveOptions& options
         WriteMoment(ini, created + static_cast<double>(mi));
         ini.WriteString("Main", "DateLastRem", common::FormatIniDate(created - 200));
         ini.WriteInteger(options.slotSection, "Enabled", 1);
+        EnableDiagnosis(ini, options);
         ini.WriteString(options.slotSection, "Psp", passport.file);
         ini.WriteInteger(options.slotSection, "Svet", lastState);
         if (m.nameSet) {

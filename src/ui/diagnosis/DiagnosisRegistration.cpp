@@ -1,0 +1,36 @@
+#include "ui/diagnosis/DiagnosisRegistration.hpp"
+
+#include "archive/kinds/measurement/ZamerDBLevel.hpp"
+#include "archive/kinds/plant/AgregatDBLevel.hpp"
+#include "archive/node/Commands.hpp"
+#include "ui/diagnosis/DiagnosisWindows.hpp"
+#include "ui/frame/FrameRegistry.hpp"
+
+namespace velmar::ui {
+
+void RegisterDiagnosis(FrameRegistry& registry) {
+    registry.AddWindowCommand(archive::kCommandDiagnose,
+                              [](IFrame& frame, archive::TDBLevel& node, int) -> archive::RefreshCode {
+                                  auto* measurement = dynamic_cast<archive::TZamerDBLevel*>(&node);
+                                  if (measurement == nullptr) {
+                                      return archive::RefreshCode::None;
+                                  }
+                                  const analysis::TransformEngine engine(frame.Conversions());
+                                  TFormDiagnosis form(engine, *measurement, frame.FrameWidget());
+                                  form.exec();
+                                  return archive::RefreshCode::None;
+                              });
+    registry.AddWindowCommand(archive::kCommandExpertOrdyn,
+                              [](IFrame& frame, archive::TDBLevel& node, int) -> archive::RefreshCode {
+                                  auto* machine = dynamic_cast<archive::TAgregatDBLevel*>(&node);
+                                  if (machine == nullptr) {
+                                      return archive::RefreshCode::None;
+                                  }
+                                  const analysis::TransformEngine engine(frame.Conversions());
+                                  TFormExpertHistory form(engine, *machine, frame.FrameWidget());
+                                  form.exec();
+                                  return archive::RefreshCode::None;
+                              });
+}
+
+}  // namespace velmar::ui
