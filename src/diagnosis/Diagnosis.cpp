@@ -83,7 +83,7 @@ SpectrumView ViewOf(const Series& s, LineShape shape) {
 
 struct SpeedEstimate {
     double hz = 0;
-    double score = 0;  // orders standing out, then their amplitudes, in one number to compare channels
+    double score = 0;  // the amplitudes of the orders standing out, to compare channels
 };
 
 double OrderTolerance(const SpectrumView& v, double f) {
@@ -114,9 +114,9 @@ std::optional<SpeedEstimate> EstimateSpeed(const SpectrumView& v) {
     if (!(floor > 0.0)) {
         return std::nullopt;
     }
-    // A family is scored by how many of its three lowest orders stand out of the noise around them, then by
-    // their amplitudes: a subharmonic family lacks its own first order, and the family of a harmonic lacks
-    // the orders between its members.
+    // A family is scored by the amplitudes of those of its three lowest orders that stand out of the noise
+    // around them: a subharmonic family lacks its own first order, the family of a harmonic lacks the
+    // orders between its members, and the comb of a bearing's impacts, rich in members, is weak in each.
     struct Candidate {
         double hz;
         int count;
@@ -160,11 +160,11 @@ std::optional<SpeedEstimate> EstimateSpeed(const SpectrumView& v) {
     }
     const Candidate* chosen = &candidates.front();
     for (const Candidate& c : candidates) {
-        if (c.count > chosen->count || (c.count == chosen->count && c.sum > chosen->sum)) {
+        if (c.sum > chosen->sum || (c.sum == chosen->sum && c.count > chosen->count)) {
             chosen = &c;
         }
     }
-    return SpeedEstimate{chosen->hz, chosen->count + chosen->sum / (1.0 + chosen->sum)};
+    return SpeedEstimate{chosen->hz, chosen->sum};
 }
 
 // ---- the channels as prepared ----

@@ -58,9 +58,9 @@ struct FaultCase {
     const char* expected;  // the faults found, strongest first; "" for none
 };
 
-std::vector<FaultCase> FaultCases() {
+std::vector<FaultCase> FaultCases(double f0) {
     const BearingOrders o = *DefectOrders(kBearing);
-    auto base = [] { return SyntheticMachine(kRunningHz, kRate, kCount); };
+    auto base = [f0] { return SyntheticMachine(f0, kRate, kCount); };
     std::vector<FaultCase> cases;
     cases.push_back({"healthy", base().Add(1, 1.0).Add(2, 0.3).Add(6, 0.25).Noise(0.3), true, ""});
     cases.push_back({"unbalance", base().Add(1, 8.0).Add(2, 0.6).Add(3, 0.2).Noise(0.3), true, "unbalance"});
@@ -76,34 +76,43 @@ std::vector<FaultCase> FaultCases() {
         }
         cases.push_back({"looseness", m.Noise(0.3), true, "looseness"});
     }
-    cases.push_back({"outer race", base().Add(1, 1.0).Noise(0.5).With({o.outerRace * kRunningHz, 25.0, 0, 0}),
-                     true, "bearing_outer_race"});
-    cases.push_back({"inner race",
-                     base().Add(1, 1.0).Noise(0.5).With({o.innerRace * kRunningHz, 30.0, kRunningHz, 0.8}),
+    cases.push_back({"outer race", base().Add(1, 1.0).Noise(0.5).With({o.outerRace * f0, 25.0, 0, 0}), true,
+                     "bearing_outer_race"});
+    cases.push_back({"inner race", base().Add(1, 1.0).Noise(0.5).With({o.innerRace * f0, 30.0, f0, 0.8}),
                      true, "bearing_inner_race"});
+    cases.push_back({"rolling element",
+                     base().Add(1, 1.0).Noise(0.5).With({o.rollingElement * f0, 25.0, o.cage * f0, 0.5}),
+                     true, "bearing_rolling_element"});
     cases.push_back(
-        {"rolling element",
-         base().Add(1, 1.0).Noise(0.5).With({o.rollingElement * kRunningHz, 25.0, o.cage * kRunningHz, 0.5}),
-         true, "bearing_rolling_element"});
-    cases.push_back({"cage", base().Add(1, 1.0).Noise(0.5).With({o.cage * kRunningHz, 25.0, 0, 0}), true,
-                     "bearing_cage"});
+        {"cage", base().Add(1, 1.0).Noise(0.5).With({o.cage * f0, 25.0, 0, 0}), true, "bearing_cage"});
     cases.push_back({"bearing without geometry",
-                     base().Add(1, 1.0).Noise(0.5).With({o.outerRace * kRunningHz, 25.0, 0, 0}), false,
-                     "bearing"});
+                     base().Add(1, 1.0).Noise(0.5).With({o.outerRace * f0, 25.0, 0, 0}), false, "bearing"});
     return cases;
 }
 
+// Each case at two speeds, with the speed given and with it found from the spectrum.
 TEST(Diagnose, syntheticFaultsAreNamed) {
     std::ostringstream wrong;
-    for (const FaultCase& c : FaultCases()) {
-        MachineInfo info;
-        info.runningSpeedHz = kRunningHz;
-        if (c.geometry) {
-            info.bearing = kBearing;
-        }
-        const Diagnosis d = Diagnose(Engine(), OneChannel(c.machine.Acceleration()), info);
-        if (Faults(d) != c.expected) {
-            wrong << c.name << ": expected '" << c.expected << "', found '" << Faults(d) << "'\n";
+    for (const double f0 : {kRunningHz, 49.7}) {
+        for (const FaultCase& c : FaultCases(f0)) {
+            const analysis::Series signal = c.machine.Acceleration();
+            for (const bool given : {true, false}) {
+                MachineInfo info;
+                if (given) {
+                    info.runningSpeedHz = f0;
+                }
+                if (c.geometry) {
+                    info.bearing = kBearing;
+                }
+                const Diagnosis d = Diagnose(Engine(), OneChannel(signal), info);
+                if (Faults(d) != c.expected) {
+                    wrong << c.name << " at " << f0 << " Hz" << (given ? "" : ", speed from the spectrum")
+                          << ": expected '" << c.expected << "', found '" << Faults(d) << "'\n";
+                }
+                if (!given && (!d.runningSpeedHz || std::fabs(*d.runningSpeedHz / f0 - 1) > 0.01)) {
+                    wrong << c.name << " at " << f0 << " Hz: speed " << d.runningSpeedHz.value_or(0) << "\n";
+                }
+            }
         }
     }
     EXPECT_EQ(wrong.str(), "");

@@ -11,13 +11,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QTableWidget>
 #include <QTreeWidget>
 
-#include "UiTestSupport.hpp"
 #include "archive/kinds/measurement/ZamerDBLevel.hpp"
 #include "archive/kinds/plant/AgregatDBLevel.hpp"
 #include "archive/node/Commands.hpp"
 #include "diagnosis/DiagnosisTexts.hpp"
+#include "ui/UiTestSupport.hpp"
 #include "ui/diagnosis/DiagnosisModel.hpp"
 #include "ui/diagnosis/DiagnosisRegistration.hpp"
 #include "ui/frame/FrameRegistry.hpp"
