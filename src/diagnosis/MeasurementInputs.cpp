@@ -73,7 +73,8 @@ MeasurementInputs ReadMeasurementInputs(archive::TZamerFile& file, const archive
         if (machine != nullptr && machine->ChannelToPointDirection(k, point, direction)) {
             c.point = point;
             c.direction = direction;
-            c.name = machine->GetChannelName(k, 13);
+            // A name set's entries carry their point in their own names; the fixed scheme's are put together.
+            c.name = machine->GetChannelName(k, machine->NameSet() != nullptr ? 0 : 13);
         } else {
             c.point = (k - 1) / kFixedDirections + 1;
             c.direction = (k - 1) % kFixedDirections + 1;

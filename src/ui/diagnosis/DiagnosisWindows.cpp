@@ -124,8 +124,9 @@ void TSpectrumMarksPlot::paintEvent(QPaintEvent*) {
     }
     p.drawText(QRect(area.left(), area.bottom() + 22, area.width(), 16), Qt::AlignHCenter,
                QStringLiteral("Гц"));
-    p.drawText(QRect(4, 4, area.left() + 200, 20), Qt::AlignLeft, QStr(spectrum_.unit));
-    p.drawText(QRect(area.left(), 4, area.width(), 20), Qt::AlignHCenter, QStr(spectrum_.title));
+    p.drawText(QRect(4, 4, area.left() - 8, 20), Qt::AlignLeft, QStr(spectrum_.unit));
+    p.drawText(QRect(area.left(), 4, area.width(), 20), Qt::AlignHCenter,
+               p.fontMetrics().elidedText(QStr(spectrum_.title), Qt::ElideMiddle, area.width()));
 
     // One column of pixels shows the largest line that falls in it.
     p.setPen(QPen(QColor(0x20, 0x40, 0xA0), 1));
