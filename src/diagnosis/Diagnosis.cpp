@@ -759,6 +759,14 @@ Diagnosis Diagnose(const analysis::TransformEngine& engine, std::span<const Chan
             envelope = data;
         } else if (data.kind == common::kKindSignal && data.quantity == common::kQuantityAcceleration) {
             envelope = BandEnvelope(data, DemodulationBand(data.xStep, speed));
+        } else if (data.kind == common::kKindSignal && (data.quantity == common::kQuantityVelocity ||
+                                                        data.quantity == common::kQuantityDisplacement)) {
+            // Impacts ring at high frequencies, where acceleration shows them: the signal differentiated.
+            Series acceleration;
+            if (engine.ConvertTo(data, common::kKindSignal, common::kQuantityAcceleration, acceleration) ==
+                analysis::ConvertStatus::kConverted) {
+                envelope = BandEnvelope(acceleration, DemodulationBand(acceleration.xStep, speed));
+            }
         }
         if (!envelope) {
             continue;

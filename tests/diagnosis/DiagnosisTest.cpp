@@ -139,6 +139,22 @@ TEST(Diagnose, bearingEvidenceLiesAtTheDefectFrequency) {
     EXPECT_NEAR(f.evidence[1].frequencyHz, 2 * 0.99 * bpfo, 1.0);
 }
 
+TEST(Diagnose, bearingImpactsInAVelocitySignalAreFoundToo) {
+    const double bpfo = DefectOrders(kBearing)->outerRace * kRunningHz;
+    analysis::Series acceleration = SyntheticMachine(kRunningHz, kRate, kCount)
+                                        .Add(1, 1.0)
+                                        .Noise(0.5)
+                                        .With({bpfo, 25.0, 0, 0})
+                                        .Acceleration();
+    analysis::Series velocity;
+    ASSERT_EQ(Engine().ConvertTo(acceleration, common::kKindSignal, common::kQuantityVelocity, velocity),
+              analysis::ConvertStatus::kConverted);
+    MachineInfo info;
+    info.runningSpeedHz = kRunningHz;
+    info.bearing = kBearing;
+    EXPECT_EQ(Faults(Diagnose(Engine(), OneChannel(velocity), info)), "bearing_outer_race");
+}
+
 TEST(Diagnose, healthyMachineInZoneAHasNoFinding) {
     const auto signal =
         SyntheticMachine(kRunningHz, kRate, kCount).Add(1, 1.6).Add(2, 0.2).Noise(0.2).Acceleration();
