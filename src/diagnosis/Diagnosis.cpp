@@ -662,7 +662,13 @@ Diagnosis Diagnose(const analysis::TransformEngine& engine, std::span<const Chan
             p.hasVelocity = true;
             if (c.data.kind == common::kKindSignal && p.velocity.HasPhases()) {
                 p.velocityShape = LineShape::kHann;
-                p.hann = HannLines(p.velocity.y, p.velocity.phase);
+                // Components are looked for up to ten orders of the fastest machine; the lines above
+                // serve the RMS only.
+                const std::size_t lines =
+                    std::min(p.velocity.Count(), p.velocity.IndexOfX(kHighestRunningHz * 11) + 4);
+                p.hann = HannLines(std::span<const double>(p.velocity.y).first(lines),
+                                   std::span<const double>(p.velocity.phase)
+                                       .first(std::min(lines, p.velocity.phase.size())));
             }
             const double rms = BandRms(p.velocity, c.data);
             p.result.rmsVelocity = rms;
@@ -788,6 +794,7 @@ Diagnosis Diagnose(const analysis::TransformEngine& engine, std::span<const Chan
                 // Shown as the components were read.
                 if (p.velocityShape == LineShape::kHann) {
                     p.velocity.y = std::move(p.hann);
+                    p.velocity.xEnd = p.velocity.X(p.velocity.Count() - 1);
                     p.velocity.phase.clear();
                     p.velocity.flags &= static_cast<std::uint8_t>(~Series::kComplexFlag);
                     p.velocity.RecomputePeak();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <span>
 #include <vector>
 
 #include "analysis/engine/TransformSteps.hpp"
@@ -36,6 +37,11 @@ EnvelopeBand DemodulationBand(double step, double runningHz) noexcept {
     if (band.low > 0.7 * band.high) {
         band.low = 0.5 * band.high;
     }
+    // Below half a kilohertz the band holds the running harmonics themselves (and a coast-down sweeps
+    // through it): its envelope tells nothing of impacts.
+    if (band.low < 500.0 || band.low < 8.0 * runningHz) {
+        return {};
+    }
     return band;
 }
 
@@ -51,39 +57,41 @@ std::optional<analysis::Series> BandEnvelope(const analysis::Series& signal, con
     if (first == 0 || last <= first + 8) {
         return std::nullopt;
     }
-    std::vector<analysis::Complex> data(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        data[i] = signal.y[i];
+    // The signal's lines, then only the band's, moved down to start at line 0: a shift in frequency leaves
+    // the magnitude of the analytic signal as it is, and the shorter inverse transform gives the envelope at
+    // a lower rate over the same time.
+    std::vector<analysis::Complex> lines(n / 2 + 1);
+    analysis::RealFft(std::span<const double>(signal.y.data(), n), lines);
+    const std::size_t width = last - first + 1;
+    std::size_t m = 1;
+    while (m < width || m * df < 2.0 * kBandDivisor * 1000.0) {
+        m *= 2;
     }
-    const std::shared_ptr<const analysis::FftPlan> plan = analysis::FftPlan::Get(n);
-    plan->Forward(data.data());
-    // Only the band's positive frequencies are kept (the analytic signal), with its edges tapered over a
-    // few lines so that a tone at an edge does not ring through the record.
-    const std::size_t taper = std::max<std::size_t>(4, (last - first) / 50);
-    for (std::size_t k = 0; k < n; ++k) {
-        if (k < first || k > last) {
-            data[k] = 0.0;
-            continue;
-        }
+    m = std::min(m, n);
+    std::vector<analysis::Complex> data(m);
+    // Edges tapered over a few lines, so that a tone at an edge does not ring through the record.
+    const std::size_t taper = std::max<std::size_t>(4, width / 50);
+    const double scale = 2.0 / static_cast<double>(n);
+    for (std::size_t k = first; k <= last; ++k) {
         const std::size_t edge = std::min(k - first, last - k);
-        double w = 2.0;
+        double w = scale;
         if (edge < taper) {
             w *= 0.5 - 0.5 * std::cos(std::numbers::pi * (static_cast<double>(edge) + 0.5) /
                                       static_cast<double>(taper));
         }
-        data[k] *= w;
+        data[k - first] = lines[k] * w;
     }
-    plan->Inverse(data.data());
+    analysis::FftPlan::Get(m)->Backward(data.data());
 
     analysis::Series envelope;
     envelope.kind = common::kKindEnvelope;
     envelope.quantity = signal.quantity;
     envelope.recordedAt = signal.recordedAt;
     envelope.xStart = signal.xStart;
-    envelope.xStep = signal.xStep;
-    envelope.xEnd = signal.xStart + signal.xStep * static_cast<double>(n - 1);
-    envelope.y.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
+    envelope.xStep = 1.0 / (df * static_cast<double>(m));
+    envelope.xEnd = signal.xStart + envelope.xStep * static_cast<double>(m - 1);
+    envelope.y.resize(m);
+    for (std::size_t i = 0; i < m; ++i) {
         envelope.y[i] = std::abs(data[i]);
     }
     envelope.RecomputePeak();

@@ -16,7 +16,7 @@ struct EnvelopeBand {
 
 // The band demodulated for a signal sampled every `step` seconds of a machine turning at `runningHz`
 // (0 unknown): from 1 kHz (or 12 orders, when higher) to the top of the analysis band; from half of that
-// top when the signal is too slow for it.
+// top when the signal is too slow for it; an empty band when that would start below 500 Hz or 8 orders.
 EnvelopeBand DemodulationBand(double step, double runningHz) noexcept;
 
 // The envelope (kind envelope, the signal's quantity) of `signal` in `band`; nothing when the signal is not
