@@ -92,7 +92,9 @@ std::optional<analysis::Series> BandEnvelope(const analysis::Series& signal, con
     envelope.xEnd = signal.xStart + envelope.xStep * static_cast<double>(m - 1);
     envelope.y.resize(m);
     for (std::size_t i = 0; i < m; ++i) {
-        envelope.y[i] = std::abs(data[i]);
+        // No hypot: its care for overflow costs more than the transforms here, and these values are far
+        // from any limit.
+        envelope.y[i] = std::sqrt(std::norm(data[i]));
     }
     envelope.RecomputePeak();
     return envelope;

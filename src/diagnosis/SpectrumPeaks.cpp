@@ -65,7 +65,7 @@ std::vector<double> HannLines(std::span<const double> magnitudes, std::span<cons
     for (std::size_t i = 0; i < n; ++i) {
         const std::complex<double> left = i > 0 ? z[i - 1] : std::complex<double>();
         const std::complex<double> right = i + 1 < n ? z[i + 1] : std::complex<double>();
-        out[i] = std::abs(z[i] - 0.5 * (left + right));
+        out[i] = std::sqrt(std::norm(z[i] - 0.5 * (left + right)));
     }
     return out;
 }
