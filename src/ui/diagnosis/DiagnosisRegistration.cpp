@@ -20,17 +20,23 @@ void RegisterDiagnosis(FrameRegistry& registry) {
                                   form.exec();
                                   return archive::RefreshCode::None;
                               });
-    registry.AddWindowCommand(archive::kCommandExpertOrdyn,
-                              [](IFrame& frame, archive::TDBLevel& node, int) -> archive::RefreshCode {
-                                  auto* machine = dynamic_cast<archive::TAgregatDBLevel*>(&node);
-                                  if (machine == nullptr) {
-                                      return archive::RefreshCode::None;
-                                  }
-                                  const analysis::TransformEngine engine(frame.Conversions());
-                                  TFormExpertHistory form(engine, *machine, frame.FrameWidget());
-                                  form.exec();
-                                  return archive::RefreshCode::None;
-                              });
+    // The history is read beside the machine's RMS trend, which its own family opens.
+    registry.AddWindowCommand(
+        archive::kCommandExpertOrdyn,
+        [&registry](IFrame& frame, archive::TDBLevel& node, int) -> archive::RefreshCode {
+            auto* machine = dynamic_cast<archive::TAgregatDBLevel*>(&node);
+            if (machine == nullptr) {
+                return archive::RefreshCode::None;
+            }
+            const analysis::TransformEngine engine(frame.Conversions());
+            std::function<void()> openTrend;
+            if (const auto* trend = registry.FindWindowCommand(archive::kCommandTrend)) {
+                openTrend = [trend, &frame, machine] { (*trend)(frame, *machine, archive::kCommandTrend); };
+            }
+            TFormExpertHistory form(engine, *machine, frame.FrameWidget(), openTrend);
+            form.exec();
+            return archive::RefreshCode::None;
+        });
 }
 
 }  // namespace velmar::ui

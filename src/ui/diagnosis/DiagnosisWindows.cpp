@@ -262,7 +262,8 @@ void TFormDiagnosis::PrintReport() {
 // ---- the history of a machine ----
 
 TFormExpertHistory::TFormExpertHistory(const analysis::TransformEngine& engine,
-                                       archive::TAgregatDBLevel& machine, QWidget* parent)
+                                       archive::TAgregatDBLevel& machine, QWidget* parent,
+                                       std::function<void()> openTrend)
     : QDialog(parent) {
     QApplication::setOverrideCursor(Qt::BusyCursor);
     rows_ = BuildHistory(engine, machine);
@@ -294,9 +295,14 @@ TFormExpertHistory::TFormExpertHistory(const analysis::TransformEngine& engine,
     }
     table_->resizeColumnToContents(0);
     layout->addWidget(table_);
-    layout->addWidget(Buttons(
+    QDialogButtonBox* buttons = Buttons(
         this, [this] { QApplication::clipboard()->setText(QStr(HistoryText(rows_))); },
-        [this] { PrintText(this, HistoryText(rows_)); }));
+        [this] { PrintText(this, HistoryText(rows_)); });
+    if (openTrend) {
+        QPushButton* trend = buttons->addButton(DText(dtext::kTrend), QDialogButtonBox::ActionRole);
+        connect(trend, &QPushButton::clicked, this, std::move(openTrend));
+    }
+    layout->addWidget(buttons);
     resize(760, 480);
 }
 

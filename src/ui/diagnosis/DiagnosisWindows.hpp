@@ -2,6 +2,7 @@
 // The diagnosis windows: the report of a measurement («Провести диагностику»), a finding's spectrum with
 // marks at its evidence, and the history of a machine («Экспертная система»).
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -57,8 +58,9 @@ class TFormDiagnosis : public QDialog {
 
 class TFormExpertHistory : public QDialog {
   public:
+    // `openTrend`, when given, opens the machine's RMS trend beside the history (a button).
     TFormExpertHistory(const analysis::TransformEngine& engine, archive::TAgregatDBLevel& machine,
-                       QWidget* parent = nullptr);
+                       QWidget* parent = nullptr, std::function<void()> openTrend = {});
 
     const std::vector<HistoryRow>& Rows() const noexcept { return rows_; }
     QTableWidget* Table() const noexcept { return table_; }

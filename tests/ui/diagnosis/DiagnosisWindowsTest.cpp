@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTreeWidget>
 
@@ -119,13 +120,21 @@ TEST_F(DiagnosisWindowsTest, History_ofTheUnbalancedPumpGoesFromHealthyToUnbalan
     archive::TAgregatDBLevel* pump =
         Machine({"Насосная станция №1", "Цех водоподготовки", "Н-1 питательный"});
     ASSERT_NE(pump, nullptr);
-    TFormExpertHistory form(*engine_, *pump);
+    bool trendOpened = false;
+    TFormExpertHistory form(*engine_, *pump, nullptr, [&trendOpened] { trendOpened = true; });
     const std::vector<HistoryRow>& rows = form.Rows();
     ASSERT_EQ(rows.size(), 12u);
     EXPECT_EQ(rows.front().findings, diagnosis::DiagnosisText(diagnosis::text::kNoFindings));
     EXPECT_EQ(rows.back().findings, diagnosis::FaultName(diagnosis::Fault::kUnbalance));
     EXPECT_EQ(rows.back().zone, "D");
     EXPECT_EQ(form.Table()->rowCount(), 12);
+    // The trend opens beside the history.
+    for (QPushButton* button : form.findChildren<QPushButton*>()) {
+        if (button->text() == QString::fromStdString(diagnosis::DiagnosisText(diagnosis::text::kTrend))) {
+            button->click();
+        }
+    }
+    EXPECT_TRUE(trendOpened);
     form.show();
     QCoreApplication::processEvents();
     Shot(form, "diagnosis-history");
