@@ -50,6 +50,9 @@ void PrintUsage(std::FILE* out) {
         "                       a route into a collector, its measurements back into the archive\n"
         "  sim collector --device vantor [--pty]\n"
         "                       a simulated collector on a pty, until interrupted\n"
+        "  diagnose MEASUREMENT_FILE [--rpm RPM] [--group 1|2] [--foundation rigid|flexible]\n"
+        "           [--bearing Z,ROLLER_MM,PITCH_MM,ANGLE_DEG]\n"
+        "                       severity zones and faults of a measurement as JSON (see diagnose help)\n"
 #ifdef VELMAR_CLI_PLOT
         "  plot FILE --channel N [--kind K --quantity Q] --pdf OUT.pdf|--png OUT.png [--dpi N]\n"
         "                       one channel's graph on an A4 page, as printed\n"

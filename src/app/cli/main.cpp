@@ -37,6 +37,7 @@ constexpr Entry kCommands[] = {
     {"plot", velmar::cli::RunPlotCommand},
 #endif
     {"collector", velmar::cli::RunCollectorCommand},
+    {"diagnose", velmar::cli::RunDiagnoseCommand},
 };
 
 }  // namespace
