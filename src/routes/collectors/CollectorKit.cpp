@@ -73,6 +73,23 @@ RunSummary RunUploadWalk(
     return summary;
 }
 
+RunSummary EndedBeforeWalk(const CollectorRoute& route, bool download, bool stopped, int errorCode,
+                           std::string error, bool connectionFailed) {
+    RunSummary summary;
+    summary.outcome = stopped ? RunOutcome::kStopped : RunOutcome::kFailed;
+    summary.errorCode = errorCode;
+    summary.error = std::move(error);
+    summary.connectionFailed = connectionFailed && !stopped;
+    if (download) {
+        for (const CollectorMachine& machine : route.machines) {
+            summary.notFiled.push_back({machine.machine.itemName,
+                                        stopped ? NotFiledReason::kStopped : NotFiledReason::kReadFailed,
+                                        {}});
+        }
+    }
+    return summary;
+}
+
 bool SwitchLineSpeed(link::ByteStream& stream, link::Waiter& waiter, int bitsPerSecond, long settleMs) {
     if (!stream.ChangeSpeed(bitsPerSecond)) {
         return false;

@@ -81,6 +81,13 @@ RunSummary RunUploadWalk(
     const std::function<MachineSent(const CollectorMachine& machine, std::size_t index)>& send,
     const CollectorProgress& progress, const std::function<bool()>& stopRequested);
 
+// The summary of a run that ended before its walk began: the collector did not answer, its list of routes
+// could not be read, or the user stopped it. `connectionFailed` when the collector did not answer at the
+// start (nothing was exchanged). A download names every machine of the route as not read (or stopped), so
+// that no machine goes untold; an upload names none, since nothing was sent.
+RunSummary EndedBeforeWalk(const CollectorRoute& route, bool download, bool stopped, int errorCode,
+                           std::string error, bool connectionFailed);
+
 // Switches an open line to `bitsPerSecond` once what was written has left, then waits `settleMs` for the far
 // end to switch as well (a collector answers its speed command at the old speed and changes after). False
 // when the port has no speed or refused it, or a stop came during the wait.

@@ -662,17 +662,13 @@ int VantorConnect(VantorLink& link) {
 
 RunSummary VantorUpload(VantorLink& link, const CollectorRoute& route, const VantorSettings& settings,
                         const CollectorProgress& progress, link::Waiter& waiter) {
-    RunSummary summary;
-    auto failed = [&](int code) {
-        summary.outcome = code == kVantorStopped ? RunOutcome::kStopped : RunOutcome::kFailed;
-        summary.error = VantorResultText(code);
-        summary.errorCode = code;
-        return summary;
+    auto failed = [&](int code, bool connection = false) {
+        return EndedBeforeWalk(route, false, code == kVantorStopped, code, VantorResultText(code),
+                               connection);
     };
     int result = VantorConnect(link);
     if (result != kVantorOk) {
-        summary.connectionFailed = result != kVantorStopped;
-        return failed(result);
+        return failed(result, true);
     }
     VantorRouteList list;
     result = ReadVantorRouteList(link, list);
@@ -764,13 +760,17 @@ RunSummary VantorUpload(VantorLink& link, const CollectorRoute& route, const Van
         }
         return sent;
     };
-    summary = RunUploadWalk(route, sendMachine, progress, {});
+    RunSummary summary = RunUploadWalk(route, sendMachine, progress, {});
     if (summary.outcome != RunOutcome::kDone) {
         return summary;
     }
     result = link.Command(vantor::kEndRoute);
     if (result == kVantorStopped) {
-        return failed(result);
+        // What went stays told: the routes are on the collector.
+        summary.outcome = RunOutcome::kStopped;
+        summary.error = VantorResultText(result);
+        summary.errorCode = result;
+        return summary;
     }
     if (result != kVantorOk) {
         const std::string shown =
@@ -905,7 +905,6 @@ MachineRead VantorReadRoute(VantorLink& link, const VantorRoute& route, const Co
 
 RunSummary VantorDownload(VantorLink& link, const CollectorRoute& route, DownloadSink& sink,
                           const CollectorProgress& progress, link::Waiter& waiter) {
-    RunSummary summary;
     int result = VantorConnect(link);
     VantorRouteList list;
     if (result == kVantorOk) {
@@ -913,17 +912,7 @@ RunSummary VantorDownload(VantorLink& link, const CollectorRoute& route, Downloa
         result = ReadVantorRouteList(link, list);
     }
     if (result != kVantorOk) {
-        summary.outcome = result == kVantorStopped ? RunOutcome::kStopped : RunOutcome::kFailed;
-        summary.error = VantorResultText(result);
-        summary.connectionFailed = result != kVantorStopped;
-        summary.errorCode = result;
-        for (const CollectorMachine& machine : route.machines) {
-            summary.notFiled.push_back(
-                {machine.machine.itemName,
-                 result == kVantorStopped ? NotFiledReason::kStopped : NotFiledReason::kReadFailed,
-                 {}});
-        }
-        return summary;
+        return EndedBeforeWalk(route, true, result == kVantorStopped, result, VantorResultText(result), true);
     }
     std::vector<RunWarning> warnings;
     if (list.total > list.routes.size()) {

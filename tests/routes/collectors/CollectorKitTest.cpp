@@ -192,6 +192,39 @@ TEST(CollectorUploadWalkTest, RunUploadWalk_endsAtAStopOrAFailureKeepingThePoint
     EXPECT_EQ(between.info.size(), 1u);
 }
 
+TEST(CollectorUploadWalkTest, EndedBeforeWalk_aDownloadNamesEveryMachineAnUploadNone) {
+    const CollectorRoute route = test::MakeRoute({"Насос 1", "Насос 2"});
+    struct Case {
+        const char* what;
+        bool download;
+        bool stopped;
+        bool noAnswer;
+        RunOutcome outcome;
+        std::size_t notFiled;
+        bool connectionFailed;
+    };
+    const Case cases[] = {
+        {"download, no answer", true, false, true, RunOutcome::kFailed, 2, true},
+        {"download, stopped while connecting", true, true, true, RunOutcome::kStopped, 2, false},
+        {"upload, list unreadable", false, false, false, RunOutcome::kFailed, 0, false},
+        {"upload, no answer", false, false, true, RunOutcome::kFailed, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RunSummary summary =
+            EndedBeforeWalk(route, c.download, c.stopped, -4, "Нет ответа", c.noAnswer);
+        EXPECT_EQ(summary.outcome, c.outcome);
+        EXPECT_EQ(summary.errorCode, -4);
+        EXPECT_EQ(summary.error, "Нет ответа");
+        EXPECT_EQ(summary.connectionFailed, c.connectionFailed);
+        ASSERT_EQ(summary.notFiled.size(), c.notFiled);
+        for (const NotFiledMachine& machine : summary.notFiled) {
+            EXPECT_EQ(machine.reason, c.stopped ? NotFiledReason::kStopped : NotFiledReason::kReadFailed);
+        }
+        EXPECT_FALSE(summary.Complete());
+    }
+}
+
 // ---- speed ----
 
 class NoSpeedStream final : public link::ByteStream {
