@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QThread>
@@ -145,6 +146,36 @@ TEST_F(FormCollectorExchangeTest, QuestionInMidRun_isAskedOnTheWindowThreadAndIt
     EXPECT_GT(window.LastSummary().pointsDone, 0);
     EXPECT_EQ(ui.threads.size(), 2u);
     EXPECT_EQ(window.result(), QDialog::Accepted);
+}
+
+// Puts each question in a real message box, as the program does.
+class MessageBoxUi final : public common::UiPort {
+  public:
+    int MessageDialog(const std::string& text, common::DialogType, unsigned) override {
+        QMessageBox box(QMessageBox::Question, QString(), QString::fromStdString(text),
+                        QMessageBox::Yes | QMessageBox::No);
+        return box.exec() == QMessageBox::Yes ? common::kResultYes : common::kResultNo;
+    }
+    bool EditText(const std::string&, const std::string&, std::string&) override { return false; }
+    int ChooseFromList(const std::string&, const std::vector<std::string>&) override { return -1; }
+    bool Progress(const std::string&, double) override { return true; }
+};
+
+TEST_F(FormCollectorExchangeTest, CloseWhileAQuestionIsUp_closesItAndStopsTheRun) {
+    MessageBoxUi ui;
+    link::InProcessLine line;
+    AskingWindow window(*route_, ui, line);
+    window.show();
+    const auto closed = test::WhenModal<QMessageBox>([&](QMessageBox&) { window.reject(); });
+    window.findChild<QPushButton*>(QStringLiteral("ButtonStart"))->click();
+    ASSERT_TRUE(test::SpinUntil([&] { return !window.Running(); }, 20000));
+    EXPECT_TRUE(*closed);
+    ASSERT_EQ(window.answers.size(), 1u);
+    EXPECT_EQ(window.answers[0], rc::CollectorQuestions::Answer::kStopped);
+    EXPECT_EQ(window.LastSummary().outcome, rc::RunOutcome::kStopped);
+    EXPECT_EQ(window.LastSummary().pointsDone, 0);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.result(), QDialog::Rejected);
 }
 
 }  // namespace
