@@ -248,8 +248,11 @@ bool SerialStream::ChangeSpeed(int bitsPerSecond) {
     ::cfsetispeed(&tio, speed);
     ::cfsetospeed(&tio, speed);
     // TCSADRAIN lets what is queued leave at the old speed first; the bounded drain before it keeps a held
-    // line (hardware flow) from blocking here for ever, and a stop from waiting it out.
-    Drain(waiter_.After(1000 + static_cast<long>(OutputQueued())));
+    // line (hardware flow) from blocking here for ever. Output that did not leave in time (or a stop) keeps
+    // the old speed: switching under it would send its rest as garbage.
+    if (!Drain(waiter_.After(1000 + static_cast<long>(OutputQueued())))) {
+        return false;
+    }
     controlUnsent_ = false;
     return ::tcsetattr(fd_, TCSADRAIN, &tio) == 0;
 }
