@@ -25,6 +25,7 @@ constexpr std::array kOwnTexts = {
     OwnText{text::kViewRunUp, "Просмотр Разгона-Выбега"},
     OwnText{text::kMakeRunUp, "Преобразование замера в Разгон-Выбег"},
     OwnText{text::kTrend, "Тренд СКЗ по замерам"},
+    OwnText{text::kExpertSystem, "Экспертная система"},
 };
 
 static_assert(std::is_sorted(kOwnTexts.begin(), kOwnTexts.end(),

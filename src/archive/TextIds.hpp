@@ -102,7 +102,8 @@
     X(kPackOutsideArchive, 40117) \
     /* long notes */ \
     X(kNoteDirectoryFull, 40118) \
-    X(kNoteNotKept, 40119)
+    X(kNoteNotKept, 40119) \
+    X(kExpertSystem, 44070)
 // clang-format on
 
 namespace velmar::archive::text {

@@ -171,6 +171,8 @@ std::filesystem::path ExpertSystemRegistry::SlotIniPath(int slot) const {
 
 void RegisterBuiltInHandlers(ExpertSystemRegistry& registry) {
     registry.RegisterHandler(kRegisteredHandlerSlot, [] {});
+    // Its windows are opened by the commands themselves.
+    registry.RegisterHandler(kDiagnosisSlot, [] {});
 }
 
 std::string LevelWord(const ExpertSystemRegistry& registry, const ProgramSet& programs, int level,

@@ -19,6 +19,9 @@ using ProgramSet = std::bitset<128>;
 
 inline constexpr int kExpertSystemSlots = 20;
 inline constexpr int kRegisteredHandlerSlot = 12;
+// The program's own diagnosis: a measurement's "Провести диагностику" and a machine's "Экспертная система"
+// are offered where this slot is enabled for the machine.
+inline constexpr int kDiagnosisSlot = 13;
 
 struct ExpertSystemEntry {
     std::string name;     // at most 60 characters

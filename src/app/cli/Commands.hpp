@@ -62,4 +62,8 @@ int RunCollectorCommand(std::span<const std::string_view> args);
 // velmar-cli sim collector --device vantor [--pty] (reached through RunSimCommand)
 int RunSimCollectorCommand(std::span<const std::string_view> args);
 
+// velmar-cli diagnose MEASUREMENT_FILE [--rpm RPM] [--group 1|2] [--foundation rigid|flexible]
+// [--bearing Z,ROLLER_MM,PITCH_MM,ANGLE_DEG]
+int RunDiagnoseCommand(std::span<const std::string_view> args);
+
 }  // namespace velmar::cli

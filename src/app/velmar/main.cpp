@@ -2,6 +2,7 @@
 
 #include "ui/analysis/AnalysisRegistration.hpp"
 #include "ui/browser/BrowserRegistration.hpp"
+#include "ui/diagnosis/DiagnosisRegistration.hpp"
 #include "ui/editors/EditorRegistration.hpp"
 #include "ui/frame/FrameRegistry.hpp"
 #include "ui/frame/start/ProgramStart.hpp"
@@ -23,5 +24,6 @@ int main(int argc, char** argv) {
     velmar::ui::RegisterRoutes(registry);
     velmar::ui::RegisterPlayback(registry);
     velmar::ui::RegisterPrint(registry);
+    velmar::ui::RegisterDiagnosis(registry);
     return velmar::ui::RunProgram(argc, argv, registry);
 }

@@ -9,6 +9,7 @@
 #include "archive/demo/DemoSignals.hpp"
 #include "archive/files/RazgonFile.hpp"
 #include "archive/files/ZamerFile.hpp"
+#include "archive/kinds/attached/PassportDiagnostics.hpp"
 #include "archive/kinds/measurement/NaprPreobrDBLevel.hpp"
 #include "common/Vocabulary.hpp"
 #include "common/codec/Codepage.hpp"
@@ -33,13 +34,31 @@ struct PassportSpec {
     const char* brand;
     int points;
     double rpm;
+    // What the automatic diagnosis reads: the zones' group and foundation, and the bearing whose defect
+    // frequencies the stories' impacts follow (the pumps' outer race at 3.58 orders).
+    int group;
+    int foundation;  // 0 rigid, 1 flexible
+    int rollingElements;
+    double rollerMm;
+    double pitchMm;
 };
 
 const PassportSpec kPassports[] = {
-    {"NS_D320.psp", "Насосный агрегат", "Д320-50", 4, 1480},
-    {"VN_VDN12.psp", "Дымосос", "ВДН-12,5", 4, 990},
-    {"KM_4VU.psp", "Компрессор", "4ВУ1-5/9", 4, 740},
+    {"NS_D320.psp", "Насосный агрегат", "Д320-50", 4, 1480, 2, 0, 9, 12.7, 62.1},
+    {"VN_VDN12.psp", "Дымосос", "ВДН-12,5", 4, 990, 2, 1, 8, 15.875, 71.5},
+    {"KM_4VU.psp", "Компрессор", "4ВУ1-5/9", 4, 740, 2, 0, 8, 12.7, 72.6},
 };
+
+PassportDiagnostics DiagnosticsOf(const PassportSpec& p) {
+    PassportDiagnostics d;
+    d.group = p.group;
+    d.foundation = p.foundation;
+    d.rollingElements = p.rollingElements;
+    d.rollerDiameterMm = p.rollerMm;
+    d.pitchDiameterMm = p.pitchMm;
+    d.contactAngleDeg = 0.0;
+    return d;
+}
 
 struct StationSpec {
     const char* dir;
@@ -96,6 +115,12 @@ void WriteIni(IniFile& ini) {
     ini.WriteNewFile();
 }
 
+void EnableDiagnosis(IniFile& ini, const DemoArchiveOptions& options) {
+    if (!options.diagnosisSection.empty()) {
+        ini.WriteInteger(options.diagnosisSection, "Enabled", 1);
+    }
+}
+
 void WriteMoment(IniFile& ini, double moment) {
     ini.WriteString("Main", "Date", common::FormatIniDate(moment));
     ini.WriteString("Main", "Time", common::FormatIniTime(moment));
@@ -109,7 +134,7 @@ constexpr double kPumpLimits[3] = {1.4, 2.8, 4.5};
 // passports stay in the INI form.
 void WriteBinaryPassport(const fs::path& file, const PassportSpec& p) {
     constexpr std::size_t kHeader = 100;
-    constexpr int kLastValue = 200 + 4;
+    constexpr int kLastValue = kPspValueBearing;
     std::string bytes(kHeader + 3 * (kLastValue + 1), '\0');
     bytes.replace(0, 4, "PSP\\");
     const std::string name = common::Utf8ToCp1251(p.name);
@@ -134,6 +159,8 @@ void WriteBinaryPassport(const fs::path& file, const PassportSpec& p) {
     for (int point = 1; point <= p.points; ++point) {
         put(200 + point, real(kPumpLimits[0]) + real(kPumpLimits[1]) + real(kPumpLimits[2]));
     }
+    put(kPspValueMachineClass, MachineClassValue(DiagnosticsOf(p)));
+    put(kPspValueBearing, BearingValue(DiagnosticsOf(p)));
     common::WriteNewFileAtomic(file, bytes);
 }
 
@@ -152,6 +179,9 @@ void WritePassports(const fs::path& psp) {
             ini.WriteString("ТехнологическиеПараметры", "Параметр" + std::to_string(n++) + "Наименование",
                             name);
         }
+        PassportDiagnostics diagnostics = DiagnosticsOf(p);
+        diagnostics.shaftSpeedRpm = p.rpm;
+        WritePassportDiagnostics(ini, diagnostics);
         WriteIni(ini);
     }
 }
@@ -411,6 +441,7 @@ void WriteCoastdownMachine(const fs::path& root, const DemoArchiveOptions& optio
     WriteMoment(ini, created + static_cast<double>(std::size(kMachines)));
     ini.WriteString("Main", "DateLastRem", common::FormatIniDate(created - 200));
     ini.WriteInteger(options.slotSection, "Enabled", 1);
+    EnableDiagnosis(ini, options);
     ini.WriteString(options.slotSection, "Psp", passport.file);
     ini.WriteInteger(options.slotSection, "Svet", 0);
     WriteIni(ini);
@@ -436,6 +467,7 @@ void GenerateDemoArchive(const fs::path& root, const DemoArchiveOptions& options
         ini.WriteString("Main", "Name", kStations[i].name);
         WriteMoment(ini, created);
         ini.WriteInteger(options.slotSection, "Enabled", 1);
+        EnableDiagnosis(ini, options);
         WriteIni(ini);
     }
 
@@ -478,6 +510,7 @@ void GenerateDemoArchive(const fs::path& root, const DemoArchiveOptions& options
         WriteMoment(ini, created + static_cast<double>(mi));
         ini.WriteString("Main", "DateLastRem", common::FormatIniDate(created - 200));
         ini.WriteInteger(options.slotSection, "Enabled", 1);
+        EnableDiagnosis(ini, options);
         ini.WriteString(options.slotSection, "Psp", passport.file);
         ini.WriteInteger(options.slotSection, "Svet", lastState);
         if (m.nameSet) {

@@ -28,6 +28,8 @@ struct DemoArchiveOptions {
     int lastMonth = 12;
     // The section and slot the archive's INF files are enabled for (MAIN.INI SectionN of the active slot).
     std::string slotSection = "Arch12";
+    // The section of the program's diagnosis slot, enabled on every station and machine; empty for none.
+    std::string diagnosisSection = "Diag";
     // Without it every record's RMS is 0, what the program stores for data it cannot convert: a number in
     // the channel's own unit would be shown as mm/s.
     DemoChannelRms channelRms = {};

@@ -37,6 +37,12 @@ class ByteStream {
 
     // Line speed in bits per second, for ports that have one; taken at the next Open.
     virtual void SetBaud(int /*bitsPerSecond*/) {}
+    // Changes the speed of an open port in place, once what was written has left at the old speed (a
+    // collector that switches speed mid-exchange must not lose the last bytes of the old one); the speed is
+    // kept for the next Open as well. A closed port only keeps it. False when the port has no speed (a
+    // socket, USB, the parallel port), refused the new one, or could not send its output in time; the open
+    // port then runs on at its old speed.
+    virtual bool ChangeSpeed(int /*bitsPerSecond*/) { return false; }
     // The connected instrument's protocol version (x100), for ports whose packets depend on it.
     virtual void SetProtocolVersion(std::uint32_t /*version*/) {}
     // Parity for ports that have it (0 none, 1 odd, 2 even, 3 mark, 4 space); taken at the next Open.

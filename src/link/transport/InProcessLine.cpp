@@ -56,6 +56,15 @@ class InProcessStream final : public ByteStream {
     void Flush() override { line_.toHost_.clear(); }
     bool Drain(TimePoint) override { return line_.hostOpen_; }
     void SetBaud(int bitsPerSecond) override { line_.pendingBaud_ = bitsPerSecond; }
+    bool ChangeSpeed(int bitsPerSecond) override {
+        line_.pendingBaud_ = bitsPerSecond;
+        if (line_.hostOpen_) {
+            // What the host wrote is already with the far end, so the switch needs no drain here.
+            line_.baud_ = bitsPerSecond;
+            line_.speedChanges_.push_back(bitsPerSecond);
+        }
+        return true;
+    }
     void SetParity(int parity) override { line_.pendingParity_ = parity; }
 
   private:

@@ -23,6 +23,8 @@ class InProcessLine {
     // ---- the far end ----
     bool HostOpen() const { return hostOpen_; }
     int HostBaud() const { return baud_; }
+    // The speeds the host switched an open line to, in order.
+    const std::vector<int>& SpeedChanges() const { return speedChanges_; }
     int HostParity() const { return parity_; }
     // Bytes the host wrote since the last call.
     std::vector<std::uint8_t> TakeFromHost();
@@ -46,6 +48,7 @@ class InProcessLine {
     bool plugged_ = true;
     int baud_ = 0;
     int pendingBaud_ = 0;
+    std::vector<int> speedChanges_;
     int parity_ = 0;
     int pendingParity_ = 0;
     int opens_ = 0;

@@ -153,12 +153,17 @@ int SerialStream::Open() {
     }
     ::tcflush(fd, TCIOFLUSH);
     fd_ = fd;
+    controlUnsent_ = false;
     return 1;
 }
 
 void SerialStream::Close() noexcept {
     if (fd_ >= 0) {
-        ::tcflush(fd_, TCIOFLUSH);
+        // The last acknowledgement of an exchange is often written just before the port closes: it leaves
+        // first, and is not purged on its way (see Flush).
+        const bool control = controlUnsent_;
+        DrainControlByte();
+        ::tcflush(fd_, control ? TCIFLUSH : TCIOFLUSH);
         ::close(fd_);
         fd_ = -1;
     }
@@ -168,6 +173,9 @@ bool SerialStream::Write(std::span<const std::uint8_t> bytes) {
     if (fd_ < 0) {
         return false;
     }
+    // A lone byte is a protocol's control byte (ACK, NAK, "C", EOT): the one kind of output a purge that
+    // follows must not throw away.
+    controlUnsent_ = bytes.size() == 1;
     // The driver takes what fits at once; the rest waits at most as long as a slow line needs for it.
     return WriteAllDescriptor(fd_, bytes, waiter_, waiter_.After(static_cast<long>(bytes.size()) + 1000));
 }
@@ -195,10 +203,58 @@ std::size_t SerialStream::OutputQueued() const {
     return static_cast<std::size_t>(n);
 }
 
-void SerialStream::Flush() {
-    if (fd_ >= 0) {
-        ::tcflush(fd_, TCIOFLUSH);
+void SerialStream::DrainControlByte() {
+    if (fd_ < 0 || !controlUnsent_) {
+        return;
     }
+    controlUnsent_ = false;
+    // One byte takes at most a few milliseconds even at 300 bit/s; with hardware flow control the line may
+    // be held, so the wait is polled and bounded instead of an unbounded tcdrain.
+    if (!settings_.hardwareFlow) {
+        ::tcdrain(fd_);
+        return;
+    }
+    const TimePoint deadline = waiter_.After(100);
+    while (OutputQueued() > 0 && waiter_.Now() < deadline) {
+        waiter_.Clock().Sleep(Millis(1));
+    }
+}
+
+void SerialStream::Flush() {
+    if (fd_ < 0) {
+        return;
+    }
+    if (controlUnsent_) {
+        // A purge right after an acknowledgement would drop it before it is sent (on a pty it may sit with
+        // the far end unread, where an output purge reaches it too). Once drained there is no output left
+        // worth purging, so only the input goes.
+        DrainControlByte();
+        ::tcflush(fd_, TCIFLUSH);
+        return;
+    }
+    ::tcflush(fd_, TCIOFLUSH);
+}
+
+bool SerialStream::ChangeSpeed(int bitsPerSecond) {
+    settings_.baud = bitsPerSecond;
+    if (fd_ < 0) {
+        return true;
+    }
+    termios tio{};
+    if (::tcgetattr(fd_, &tio) != 0) {
+        return false;
+    }
+    const speed_t speed = SpeedConstant(bitsPerSecond);
+    ::cfsetispeed(&tio, speed);
+    ::cfsetospeed(&tio, speed);
+    // TCSADRAIN lets what is queued leave at the old speed first; the bounded drain before it keeps a held
+    // line (hardware flow) from blocking here for ever. Output that did not leave in time (or a stop) keeps
+    // the old speed: switching under it would send its rest as garbage.
+    if (!Drain(waiter_.After(1000 + static_cast<long>(OutputQueued())))) {
+        return false;
+    }
+    controlUnsent_ = false;
+    return ::tcsetattr(fd_, TCSADRAIN, &tio) == 0;
 }
 
 void SerialStream::PurgeInput() {

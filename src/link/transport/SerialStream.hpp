@@ -32,6 +32,7 @@ class SerialStream final : public ByteStream {
     void Flush() override;
     bool Drain(TimePoint deadline) override;
     void SetBaud(int bitsPerSecond) override { settings_.baud = bitsPerSecond; }
+    bool ChangeSpeed(int bitsPerSecond) override;
     void SetParity(int parity) override { settings_.parity = parity; }
     void PurgeInput() override;
 
@@ -39,9 +40,14 @@ class SerialStream final : public ByteStream {
     std::size_t OutputQueued() const;
 
   private:
+    // Lets a control byte just written leave the port before a purge (see Flush).
+    void DrainControlByte();
+
     SerialSettings settings_;
     Waiter& waiter_;
     int fd_ = -1;
+    // The last write was a lone control byte (an acknowledgement, a request) that may not have left yet.
+    bool controlUnsent_ = false;
 };
 
 // Writes all bytes to a non-blocking descriptor, waiting on the Waiter while it is full; false on an error,

@@ -11,6 +11,7 @@
 #include "common/codec/Codepage.hpp"
 #include "import/distribution/Distribution.hpp"
 #include "link/transport/SerialStream.hpp"
+#include "routes/collectors/CollectorKit.hpp"
 #include "routes/collectors/CollectorTextIds.hpp"
 
 namespace velmar::routes::collectors {
@@ -81,10 +82,6 @@ std::string LegacyVantorName(std::string_view utf8, std::size_t count) {
         }
     }
     return bytes;
-}
-
-int Percent(std::size_t done, std::size_t total) {
-    return total == 0 ? 100 : static_cast<int>(std::nearbyint(100.0 * static_cast<double>(done) / total));
 }
 
 }  // namespace
@@ -665,17 +662,13 @@ int VantorConnect(VantorLink& link) {
 
 RunSummary VantorUpload(VantorLink& link, const CollectorRoute& route, const VantorSettings& settings,
                         const CollectorProgress& progress, link::Waiter& waiter) {
-    RunSummary summary;
-    auto failed = [&](int code) {
-        summary.outcome = code == kVantorStopped ? RunOutcome::kStopped : RunOutcome::kFailed;
-        summary.error = VantorResultText(code);
-        summary.errorCode = code;
-        return summary;
+    auto failed = [&](int code, bool connection = false) {
+        return EndedBeforeWalk(route, false, code == kVantorStopped, code, VantorResultText(code),
+                               connection);
     };
     int result = VantorConnect(link);
     if (result != kVantorOk) {
-        summary.connectionFailed = result != kVantorStopped;
-        return failed(result);
+        return failed(result, true);
     }
     VantorRouteList list;
     result = ReadVantorRouteList(link, list);
@@ -688,89 +681,96 @@ RunSummary VantorUpload(VantorLink& link, const CollectorRoute& route, const Van
         return failed(kVantorNumbersUsedUp);
     }
     int base = list.largestNumber;
-    for (std::size_t m = 1; m <= machines; ++m) {
-        const CollectorMachine& machine = route.machines[m - 1];
-        const auto number = static_cast<std::uint16_t>(base + static_cast<int>(m));
+    // The walk does the counting and the progress; the stop is seen by every command, which reports it with
+    // its result code.
+    auto sendMachine = [&](const CollectorMachine& machine, std::size_t index) {
+        MachineSent sent;
+        auto ended = [&](int code) {
+            sent.status =
+                code == kVantorStopped ? MachineSent::Status::kStopped : MachineSent::Status::kFailed;
+            sent.errorCode = code;
+            sent.error = VantorResultText(code);
+            return sent;
+        };
+        const auto number = static_cast<std::uint16_t>(base + static_cast<int>(index) + 1);
         // Points beyond the one-byte point number could be neither described nor read back.
         const std::size_t channelCount = machine.channels.size();
         const std::size_t sendable = std::min<std::size_t>(channelCount, vantor::kMaxPoints);
         const auto points = static_cast<std::int16_t>(sendable);
-        progress.Info(machine.machine.itemName);
         link.ClearBlock();
         VantorBlock& block = link.Block();
         PutU16(block, 2, number);
         PutU16(block, 4, static_cast<std::uint16_t>(points));
         PutText(block, 6, 16, VantorName(machine.machine.itemName, 16));
-        result = link.Command(vantor::kCreateRoute);
-        if (result == kVantorStopped) {
-            return failed(result);
+        int code = link.Command(vantor::kCreateRoute);
+        if (code == kVantorStopped) {
+            return ended(code);
         }
-        if (result != kVantorOk) {
+        if (code != kVantorOk) {
             // The next machine takes this number.
             --base;
-            ++summary.machinesFailed;
-            summary.notFiled.push_back(
-                {machine.machine.itemName, NotFiledReason::kRouteNotCreated, VantorResultText(result)});
-            progress.Percent(Percent(m, machines));
-            continue;
+            sent.status = MachineSent::Status::kNotCreated;
+            sent.detail = VantorResultText(code);
+            return sent;
         }
         link.ClearBlock();
         PutU16(link.Block(), 2, number);
-        result = link.Command(vantor::kEndRoute);
-        if (result == kVantorStopped || waiter.StopRequested()) {
-            return failed(kVantorStopped);
+        code = link.Command(vantor::kEndRoute);
+        if (code == kVantorStopped || waiter.StopRequested()) {
+            return ended(kVantorStopped);
         }
         waiter.Pause(100);
         // The device's reply to the end command names the route it just made; selecting it sends that back.
-        result = link.Command(vantor::kSelectRoute);
-        if (result == kVantorOk) {
+        code = link.Command(vantor::kSelectRoute);
+        if (code == kVantorOk) {
             waiter.Pause(100);
         }
-        int pointsFailed = 0;
         for (std::size_t j = 1; j <= sendable; ++j) {
             if (waiter.StopRequested()) {
-                return failed(kVantorStopped);
+                return ended(kVantorStopped);
             }
             const TRouteItem& channel = machine.channels[j - 1];
             const std::string problem = VantorDescriptorProblem(channel);
             if (!problem.empty()) {
-                ++pointsFailed;
+                ++sent.pointsFailed;
                 continue;
             }
             link.Block() = VantorPointDescriptor(machine.machine.itemName, channel, static_cast<int>(j),
                                                  settings.sensitivity);
-            result = link.Command(vantor::kWritePoint);
-            if (result == kVantorStopped) {
-                return failed(result);
+            code = link.Command(vantor::kWritePoint);
+            if (code == kVantorStopped) {
+                return ended(code);
             }
-            if (result == kVantorOk) {
-                ++summary.pointsDone;
+            if (code == kVantorOk) {
+                ++sent.pointsSent;
             } else {
-                ++pointsFailed;
+                ++sent.pointsFailed;
             }
         }
-        pointsFailed += static_cast<int>(channelCount - sendable);
-        summary.pointsFailed += pointsFailed;
-        if (pointsFailed > 0) {
-            ++summary.machinesFailed;
-            std::string detail = common::FormatText(
-                text::kPointsNotSentCount, {std::to_string(pointsFailed), std::to_string(channelCount)});
+        sent.pointsFailed += static_cast<int>(channelCount - sendable);
+        sent.deviceRoute = number;
+        if (sent.pointsFailed > 0) {
+            sent.detail = common::FormatText(
+                text::kPointsNotSentCount, {std::to_string(sent.pointsFailed), std::to_string(channelCount)});
             if (channelCount > sendable) {
-                detail +=
+                sent.detail +=
                     "; " + common::FormatText(text::kPointsNotSentBeyond,
                                               {std::to_string(sendable + 1), std::to_string(channelCount)});
             }
-            summary.notFiled.push_back({machine.machine.itemName, NotFiledReason::kPointsNotSent, detail});
-        } else {
-            ++summary.machinesDone;
-            summary.written.push_back(
-                {machine.machine.itemName, {}, static_cast<int>(machine.channels.size()), number});
         }
-        progress.Percent(Percent(m, machines));
+        return sent;
+    };
+    RunSummary summary = RunUploadWalk(route, sendMachine, progress, {});
+    if (summary.outcome != RunOutcome::kDone) {
+        return summary;
     }
     result = link.Command(vantor::kEndRoute);
     if (result == kVantorStopped) {
-        return failed(result);
+        // What went stays told: the routes are on the collector.
+        summary.outcome = RunOutcome::kStopped;
+        summary.error = VantorResultText(result);
+        summary.errorCode = result;
+        return summary;
     }
     if (result != kVantorOk) {
         const std::string shown =
@@ -893,7 +893,7 @@ MachineRead VantorReadRoute(VantorLink& link, const VantorRoute& route, const Co
                 }
             }
         }
-        progress.Percent(Percent(static_cast<std::size_t>(p), static_cast<std::size_t>(count)));
+        progress.Percent(PercentOf(static_cast<std::size_t>(p), static_cast<std::size_t>(count)));
     }
     result = link.Command(vantor::kEndRoute);
     if (result == kVantorStopped) {
@@ -905,7 +905,6 @@ MachineRead VantorReadRoute(VantorLink& link, const VantorRoute& route, const Co
 
 RunSummary VantorDownload(VantorLink& link, const CollectorRoute& route, DownloadSink& sink,
                           const CollectorProgress& progress, link::Waiter& waiter) {
-    RunSummary summary;
     int result = VantorConnect(link);
     VantorRouteList list;
     if (result == kVantorOk) {
@@ -913,17 +912,7 @@ RunSummary VantorDownload(VantorLink& link, const CollectorRoute& route, Downloa
         result = ReadVantorRouteList(link, list);
     }
     if (result != kVantorOk) {
-        summary.outcome = result == kVantorStopped ? RunOutcome::kStopped : RunOutcome::kFailed;
-        summary.error = VantorResultText(result);
-        summary.connectionFailed = result != kVantorStopped;
-        summary.errorCode = result;
-        for (const CollectorMachine& machine : route.machines) {
-            summary.notFiled.push_back(
-                {machine.machine.itemName,
-                 result == kVantorStopped ? NotFiledReason::kStopped : NotFiledReason::kReadFailed,
-                 {}});
-        }
-        return summary;
+        return EndedBeforeWalk(route, true, result == kVantorStopped, result, VantorResultText(result), true);
     }
     std::vector<RunWarning> warnings;
     if (list.total > list.routes.size()) {

@@ -133,5 +133,76 @@ TEST(SerialStream, PurgeInput_dropsInputAndKeepsWhatWasWritten) {
     EXPECT_EQ(pty.ReadMaster(), std::string("\x06"));
 }
 
+TEST(SerialStream, ChangeSpeed_switchesAnOpenPortAfterWhatWasWritten) {
+    Pty pty;
+    ASSERT_FALSE(pty.slavePath.empty());
+    SteadyClock clock;
+    StopFlag stop{false};
+    Waiter waiter(clock, stop);
+    SerialStream port({pty.slavePath, 9600}, waiter);
+    ASSERT_EQ(port.Open(), 1);
+    const std::uint8_t hello[] = {'o', 'l', 'd'};
+    ASSERT_TRUE(port.Write(hello));
+    ASSERT_EQ(::write(pty.master, "in", 2), 2);
+    for (int i = 0; i < 100 && port.Available() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+    ASSERT_TRUE(port.ChangeSpeed(115200));
+    EXPECT_TRUE(port.IsOpen());
+    const int probe = ::open(pty.slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(probe, 0);
+    termios tio{};
+    ASSERT_EQ(::tcgetattr(probe, &tio), 0);
+    ::close(probe);
+    EXPECT_EQ(::cfgetospeed(&tio), static_cast<speed_t>(B115200));
+    EXPECT_EQ(::cfgetispeed(&tio), static_cast<speed_t>(B115200));
+    // Neither queue was purged: what was written before the switch arrives, what came in is still there.
+    EXPECT_EQ(pty.ReadMaster(), std::string("old"));
+    EXPECT_EQ(port.Available(), 2u);
+    const std::uint8_t after[] = {'n', 'e', 'w'};
+    ASSERT_TRUE(port.Write(after));
+    EXPECT_EQ(pty.ReadMaster(), std::string("new"));
+
+    // A closed port keeps the speed for its next open.
+    port.Close();
+    EXPECT_TRUE(port.ChangeSpeed(57600));
+    ASSERT_EQ(port.Open(), 1);
+    const int probe2 = ::open(pty.slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(probe2, 0);
+    ASSERT_EQ(::tcgetattr(probe2, &tio), 0);
+    ::close(probe2);
+    EXPECT_EQ(::cfgetospeed(&tio), static_cast<speed_t>(B57600));
+}
+
+TEST(SerialStream, Flush_rightAfterAControlByteStillSendsIt) {
+    const std::uint8_t ack[] = {0x06};
+    const std::uint8_t packet[] = {0x01, 0x01, 0xFE, 'd', 'a', 't', 'a'};
+    // A purge right after an acknowledgement, and a close right after one: the byte reaches the far end
+    // and the stale input is gone.
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close);
+        Pty pty;
+        ASSERT_FALSE(pty.slavePath.empty());
+        SteadyClock clock;
+        StopFlag stop{false};
+        Waiter waiter(clock, stop);
+        SerialStream port({pty.slavePath, 115200}, waiter);
+        ASSERT_EQ(port.Open(), 1);
+        ASSERT_EQ(::write(pty.master, "stale", 5), 5);
+        for (int i = 0; i < 100 && port.Available() < 5; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(port.Write(packet));
+        EXPECT_EQ(pty.ReadMaster(), std::string(reinterpret_cast<const char*>(packet), sizeof packet));
+        ASSERT_TRUE(port.Write(ack));
+        if (close) {
+            port.Close();
+        } else {
+            port.Flush();
+            EXPECT_EQ(port.Available(), 0u);
+        }
+        EXPECT_EQ(pty.ReadMaster(), std::string("\x06"));
+    }
+}
+
 }  // namespace
 }  // namespace velmar::link

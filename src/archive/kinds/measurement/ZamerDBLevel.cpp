@@ -14,6 +14,7 @@
 #include "archive/kinds/measurement/PointDBLevel.hpp"
 #include "archive/kinds/plant/AgregatDBLevel.hpp"
 #include "archive/node/ArchiveDialogs.hpp"
+#include "common/ExpertSystem.hpp"
 #include "common/StringTable.hpp"
 #include "common/codec/DayCount.hpp"
 #include "common/codec/Real48.hpp"
@@ -147,7 +148,10 @@ void TZamerDBLevel::FillCommandMenu(CommandMenu& menu) {
         menu.SetCommand(kCommandLongNote, common::LoadText(text::kLongNote));
         menu.SetCommand(kCommandEditTechParams, common::LoadText(text::kEditTechParams));
     }
-    if (HasProgram(8)) {
+    // The program's own diagnosis reads any vibration measurement, so it asks its machine, not the
+    // requirement record a measurement is matched against.
+    const TAgregatDBLevel* machine = Machine();
+    if (HasProgram(8) || (machine != nullptr && machine->HasProgram(common::kDiagnosisSlot))) {
         menu.SetCommand(kCommandDiagnose, common::LoadText(text::kDiagnose));
     }
     menu.SetCommand(kCommandShowInfo1, common::LoadText(text::kViewRms));
@@ -171,9 +175,9 @@ RefreshCode TZamerDBLevel::ExecuteCommand(int& command) {
             return runUpConvertible_ && MarkerChannelCount() > 0 ? kinds::RunWindowCommand(*this, command)
                                                                  : RefreshCode::None;
         case kCommandDiagnose:
-            // Handled by the expert-system module of slot 8 where one is installed.
+            // The program's own diagnosis window where one is registered.
             EnsureChildren();
-            return RefreshCode::None;
+            return kinds::RunWindowCommand(*this, command);
         default:
             return TDateTimeDBLevel::ExecuteCommand(command);
     }

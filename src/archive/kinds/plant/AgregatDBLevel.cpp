@@ -19,6 +19,7 @@
 #include "archive/kinds/plant/ProgDBLevel.hpp"
 #include "archive/node/ArchiveDialogs.hpp"
 #include "archive/node/FailOpenFile.hpp"
+#include "common/ExpertSystem.hpp"
 #include "common/StringTable.hpp"
 #include "common/codec/Codepage.hpp"
 #include "common/codec/DayCount.hpp"
@@ -346,7 +347,9 @@ void TAgregatDBLevel::FillCommandMenu(CommandMenu& menu) {
     menu.SetCommand(kCommandViewSignals, common::LoadText(text::kViewSignals));
     menu.SetCommand(kCommandWaterfall, common::LoadText(text::kWaterfall));
     menu.SetCommand(kCommandTrend, ArchiveText(text::kTrend));
-    if (HasProgram(4)) {
+    if (HasProgram(common::kDiagnosisSlot)) {
+        menu.SetCommand(kCommandExpertOrdyn, ArchiveText(text::kExpertSystem));
+    } else if (HasProgram(4)) {
         menu.SetCommand(kCommandExpertOrdyn, common::LoadText(text::kExpertOrdyn));
     }
 }
@@ -380,8 +383,11 @@ RefreshCode TAgregatDBLevel::ExecuteCommand(int& command) {
         case kCommandWaterfall:
             EnsureChildren();
             return kinds::RunWindowCommand(*this, command);
-        case kCommandBalancing:
         case kCommandExpertOrdyn:
+            EnsureChildren();
+            return HasProgram(common::kDiagnosisSlot) ? kinds::RunWindowCommand(*this, command)
+                                                      : RefreshCode::None;
+        case kCommandBalancing:
             // Handled by the expert-system module of slot 4 where one is installed.
             EnsureChildren();
             return RefreshCode::None;

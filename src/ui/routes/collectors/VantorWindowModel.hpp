@@ -1,8 +1,8 @@
 #pragma once
-// What the Vantor windows decide without a screen: the settings they keep in MAIN.INI (section Import:
-// COMPort as the index 1..4 of the port list, VantorSpeed 0/1 for 57600/115200 baud, VantorSens the
-// sensitivity; a port typed or found beyond the four goes into VantorPortPath), the ports offered, and the
-// summary shown when a run ends.
+// What the Vantor windows decide without a screen beyond what every collector window does
+// (CollectorWindowModel): the settings they keep in MAIN.INI (section Import: COMPort as the index 1..4 of
+// the port list, VantorSpeed 0/1 for 57600/115200 baud, VantorSens the sensitivity; a port typed or found
+// beyond the four goes into VantorPortPath) and the words of the exchange's result codes in the summary.
 
 #include <filesystem>
 #include <optional>
@@ -10,14 +10,11 @@
 #include <vector>
 
 #include "routes/collectors/CollectorRun.hpp"
+#include "ui/routes/collectors/CollectorWindowModel.hpp"
 
 namespace velmar::ui {
 
-struct VantorPortChoice {
-    std::string caption;  // what the list shows
-    std::string device;   // the path opened
-    int comIndex = 0;     // 1 .. 4 for the four numbered ports, 0 for the others
-};
+using VantorPortChoice = CollectorPortChoice;
 
 struct VantorWindowSettings {
     int comPort = 2;     // 1 .. 4
@@ -33,15 +30,13 @@ VantorWindowSettings ReadVantorSettings(const std::filesystem::path& mainIni);
 bool WriteVantorSettings(const std::filesystem::path& mainIni, const VantorWindowSettings& settings,
                          bool withSensitivity);
 
-// COM1 .. COM4 on the devices LINK.INI names (ComDevice1..4, default /dev/ttyS0..3), then the USB serial
-// adapters found in `devDir`.
+// The ports every collector window offers.
 std::vector<VantorPortChoice> VantorPorts(const std::filesystem::path& linkIni,
                                           const std::filesystem::path& devDir = "/dev");
 
 int VantorBaud(int speedIndex);
 
-// The lines shown when a run ends: what was done, what was not and why, warnings; empty for a run that did
-// everything with nothing to tell.
+// The summary lines of every collector window, a failure told in the Vantor exchange's words.
 std::vector<std::string> VantorSummaryLines(const routes::collectors::RunSummary& summary, bool upload);
 
 // The connection failure text: the collector did not answer on `portCaption`.
