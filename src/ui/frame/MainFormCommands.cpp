@@ -103,6 +103,13 @@ void TMainFormAxs::UpdateToolbar() {
         toolbar_->ShowSwitches(status.switches);
     } else {
         stantionPanel_->clear();
+        if (SignalWindows().empty()) {
+            // No window is left whose switches the buttons could show: they go back to how they start, or a
+            // button pressed for a closed window would stay down over nothing.
+            std::array<bool, kSwitchCount> start{};
+            start[SwitchIndex(SignalCommand::kSingle)] = true;
+            toolbar_->ShowSwitches(start);
+        }
     }
     for (const FrameRegistry::SignalWindowListener& listener : registry_.SignalWindowListeners()) {
         listener(*this);

@@ -787,6 +787,27 @@ TEST_F(MainWindowTest, TheOnlyPressedDisplayModeButtonStaysPressed) {
     EXPECT_EQ(fakes_[0]->commands.back(), (std::pair<int, bool>{6, true}));
 }
 
+TEST_F(MainWindowTest, ClosingEveryWindowReleasesThePressedButtons) {
+    fakeWindows_ = true;
+    Start();
+    TDBLevel* direction = test::FirstChildAtLevel(
+        *test::FirstChildAtLevel(*NewestMeasurement(), archive::kLevelPoint), archive::kLevelDirection);
+    ASSERT_NE(window_->OpenSignalWindowOn(*direction, true), nullptr);
+    for (FrameButton button : {FrameButton::GarmOn, FrameButton::LogY, FrameButton::Avg}) {
+        window_->Action(button)->trigger();
+        ASSERT_TRUE(window_->Action(button)->isChecked()) << InfoOf(button).objectName;
+    }
+    window_->Action(FrameButton::Alone)->trigger();
+    ASSERT_FALSE(window_->Action(FrameButton::Alone)->isChecked());
+
+    EXPECT_TRUE(window_->HandleFrameKey(Qt::Key_F3, Qt::NoModifier));
+    ASSERT_TRUE(test::SpinUntil([this] { return window_->SignalSubWindows().empty(); }));
+    for (FrameButton button : {FrameButton::GarmOn, FrameButton::LogY, FrameButton::Avg}) {
+        EXPECT_FALSE(window_->Action(button)->isChecked()) << InfoOf(button).objectName;
+    }
+    EXPECT_TRUE(window_->Action(FrameButton::Alone)->isChecked()) << "as at start";
+}
+
 TEST_F(MainWindowTest, AmplitudeModesReachEverySignalWindow) {
     fakeWindows_ = true;
     Start();
