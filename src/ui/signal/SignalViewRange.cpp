@@ -174,8 +174,9 @@ bool SignalWindowModel::ZoomXIn() {
         half <= std::fabs(centre) * 1e-12) {
         return false;
     }
-    xMin_ = centre - half;
-    xMax_ = centre + half;
+    // Near either end of the data the narrower view moves inwards, as zooming out does: a cursor on the
+    // first line of a spectrum would otherwise show negative frequencies.
+    SetViewInsideData(centre - half, 2 * half);
     ApplyVisibleX();
     if (secondOn_) {
         SetSecondCursor(second_);
@@ -188,20 +189,23 @@ void SignalWindowModel::ZoomXOut() {
     if (!HasData()) {
         return;
     }
+    const double width = 2 * (xMax_ - xMin_);
+    SetViewInsideData(CursorX() - width / 2, width);
+    ApplyVisibleX();
+    MoveCursor(cursor_);
+}
+
+void SignalWindowModel::SetViewInsideData(double lo, double width) {
     const double dataLo = std::min(X(1), X(Count()));
     const double dataHi = std::max(X(1), X(Count()));
-    const double width = 2 * (xMax_ - xMin_);
     if (width >= dataHi - dataLo) {
         xMin_ = dataLo;
         xMax_ = dataHi;
-    } else {
-        double lo = CursorX() - width / 2;
-        lo = std::clamp(lo, dataLo, dataHi - width);
-        xMin_ = lo;
-        xMax_ = lo + width;
+        return;
     }
-    ApplyVisibleX();
-    MoveCursor(cursor_);
+    lo = std::clamp(lo, dataLo, dataHi - width);
+    xMin_ = lo;
+    xMax_ = lo + width;
 }
 
 void SignalWindowModel::KeepYInsideData(double& lo, double& hi) const {

@@ -300,6 +300,8 @@ class SignalWindowModel {
     void ApplyVisibleX();
     void PlaceCursorEntries();
     void KeepYInsideData(double& lo, double& hi) const;
+    // A visible X range of `width` from `lo`, moved inside the data; the whole data when it is wider.
+    void SetViewInsideData(double lo, double width);
     double StepForZoom() const;
     int HarmonicWithin(double target, double tolerance) const;
 

@@ -496,6 +496,34 @@ TEST(SignalWindowModel, ZoomXOut_doublesAroundCursorInsideData) {
     }
 }
 
+TEST(SignalWindowModel, ZoomXIn_atEitherEndOfASpectrumStaysInsideTheData) {
+    const OwnedSeries s = SpectrumTo500Hz(common::kQuantityVelocity);
+    struct Case {
+        const char* where;
+        int cursor;
+    };
+    const Case cases[] = {{"first line", 1}, {"second line", 2}, {"last line", 2001}, {"middle", 1001}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        const auto m = Show(s);
+        const double first = m->X(1);
+        const double last = m->X(m->Count());
+        m->MoveCursor(c.cursor);
+        // Zoom in until refused: every view on the way keeps inside the lines and keeps the cursor.
+        double width = m->XMax() - m->XMin();
+        int zooms = 0;
+        while (m->ZoomXIn()) {
+            ++zooms;
+            EXPECT_GE(m->XMin(), first) << "zoom " << zooms;
+            EXPECT_LE(m->XMax(), last) << "zoom " << zooms;
+            EXPECT_NEAR(m->XMax() - m->XMin(), width / 2, 1e-9) << "zoom " << zooms;
+            width = m->XMax() - m->XMin();
+            EXPECT_EQ(m->CursorIndex(), c.cursor);
+        }
+        EXPECT_GE(zooms, 3);
+    }
+}
+
 TEST(SignalWindowModel, ZoomY_quarterAtLeastTwentiethAndStaysInsideData) {
     std::vector<double> values(100, 0.0);
     values[9] = 2;
