@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QToolBar>
@@ -108,10 +109,9 @@ TSelAnythingForm::TSelAnythingForm(TDBLevel& root, IBrowserHost& host, const TMe
     popupClearMark_->setObjectName(QStringLiteral("PopupClearMark"));
     popupRefresh_ = new QAction(Text(text::kBrowserRefresh), this);
     popupRefresh_->setObjectName(QStringLiteral("PopupRefresh"));
+    // The menu shows the key; the key itself is taken in event(), ahead of the frame's own F5.
     popupRefresh_->setShortcut(QKeySequence(Qt::Key_F5));
     popupRefresh_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    // In the widget too, so that F5 works without the menu open.
-    addAction(popupRefresh_);
     connect(popupRefresh_, &QAction::triggered, this, [this] { RefreshFromDisk(); });
     connect(popupMark_, &QAction::triggered, this, [this] { ToggleMark(); });
     connect(popupClearMark_, &QAction::triggered, this, [this] { ClearAllMarks(); });
@@ -409,6 +409,22 @@ void TSelAnythingForm::ClearAllMarks() {
 
 QString TSelAnythingForm::HintFor(TDBLevel& node) const {
     return QStr(NodeHint(node));
+}
+
+bool TSelAnythingForm::event(QEvent* event) {
+    // The frame answers F5 with its transform form wherever the focus is; inside the browser F5 means
+    // "read the folder again". Claiming the key here keeps the two shortcuts from cancelling each other.
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F5 && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (event->type() == QEvent::KeyPress) {
+                popupRefresh_->trigger();
+            }
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
 }
 
 bool TSelAnythingForm::eventFilter(QObject* watched, QEvent* event) {

@@ -93,6 +93,7 @@ class TSelAnythingForm final : public QWidget,
     QString HintFor(archive::TDBLevel& node) const;
 
   protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:

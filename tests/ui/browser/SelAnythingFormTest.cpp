@@ -76,10 +76,6 @@ TEST(SelAnythingForm, F5_showsAMeasurementAddedOnDiskKeepingSelectionAndMarks) {
     EXPECT_EQ(browser.PopupRefresh()->shortcut(), QKeySequence(Qt::Key_F5));
     tree.setFocus();
     QTest::keyClick(&tree, Qt::Key_F5);
-    if (MeasurementItems(tree, *machine) == before) {
-        // Without an active window the offscreen platform routes no shortcut; the action is the same one.
-        browser.PopupRefresh()->trigger();
-    }
     EXPECT_EQ(MeasurementItems(tree, *machine), before + 1);
     EXPECT_EQ(browser.SelectedNode(), measurement);
     EXPECT_TRUE(measurement->IsMarked());

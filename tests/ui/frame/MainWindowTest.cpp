@@ -700,6 +700,33 @@ TEST_F(MainWindowTest, ViewingAMeasurementOpensItsChannelsTiled) {
     EXPECT_TRUE(window_->StantionPanel()->text().isEmpty());
 }
 
+TEST_F(MainWindowTest, F5InTheTreeReadsTheSelectedMachineAgain) {
+    Start();
+    TDBLevel* machine = Machine();
+    TDBLevel* newest = NewestMeasurement();
+    Select(machine);
+    tree_->ExpandNode(*machine);
+    const auto* source = dynamic_cast<const archive::TPathDBLevel*>(newest);
+    ASSERT_NE(source, nullptr);
+    const fs::path added = source->GetPath().parent_path() / (source->GetPath().stem().string() + ".078");
+    ASSERT_FALSE(fs::exists(added));
+    fs::copy_file(source->GetPath(), added);
+    const int before = tree_->ItemOf(machine)->childCount();
+
+    tree_->setFocus();
+    QTest::keyClick(tree_, Qt::Key_F5);
+    EXPECT_EQ(tree_->ItemOf(machine)->childCount(), before + 1);
+    EXPECT_EQ(browser_->SelectedNode(), machine);
+    bool shown = false;
+    for (int i = 0; i < machine->ChildCount(); ++i) {
+        const auto* child = dynamic_cast<const archive::TPathDBLevel*>(machine->ChildAt(i));
+        if (child != nullptr && child->GetPath() == added) {
+            shown = tree_->ItemOf(machine->ChildAt(i)) != nullptr;
+        }
+    }
+    EXPECT_TRUE(shown) << "the copied measurement is in the tree";
+}
+
 TEST_F(MainWindowTest, KeysActOnlyThroughEnabledButtons) {
     Start();
     window_->BrowserWindow()->showMinimized();
