@@ -100,6 +100,11 @@ void TMainFormAxs::Arrange(bool tile) {
     QMdiSubWindow* browser = browserSub_;
     const bool browserMinimized = browser != nullptr && browser->isMinimized();
     const bool browserMaximized = browser != nullptr && browser->isMaximized();
+    // The area maximises whatever it activates while the active window is maximised: a maximised browser
+    // would hand its state to a signal window as it is minimised, and take it back from the one brought
+    // forward at the end, leaving that window over the tiled others. The browser alone keeps its state.
+    const bool keepStateOnActivation = mdi_->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+    mdi_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
     // The arrangement leaves a minimised window out: the browser keeps its own place.
     if (browser != nullptr && !browserMinimized) {
         browser->showMinimized();
@@ -122,6 +127,7 @@ void TMainFormAxs::Arrange(bool tile) {
         mdi_->setActiveSubWindow(last);
         last->raise();
     }
+    mdi_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, keepStateOnActivation);
     ReleaseColumns();
     ReleaseUpdates();
     // Restoring a minimised window finishes in posted events that raise it again: the browser goes behind

@@ -384,6 +384,76 @@ TEST_F(MainWindowTest, TiledAndCascadedSignalWindowsKeepAUsefulSize) {
     EXPECT_EQ(window_->UpdateHoldDepth(), 0);
 }
 
+TEST_F(MainWindowTest, TileAndCascadeLeaveTheBrowserOut) {
+    fakeWindows_ = true;
+    Start();
+    TDBLevel* point = test::FirstChildAtLevel(*NewestMeasurement(), archive::kLevelPoint);
+    TDBLevel* first = point->FirstChild();
+    ASSERT_NE(first, nullptr);
+    TDBLevel* second = point->NextChild(1);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(window_->OpenSignalWindowOn(*first, true), nullptr);
+    ASSERT_NE(window_->OpenSignalWindowOn(*second, true), nullptr);
+    const std::vector<QMdiSubWindow*> windows = window_->SignalSubWindows();
+    ASSERT_EQ(windows.size(), 2u);
+    QMdiSubWindow* browser = window_->BrowserWindow();
+    const QRect browserPlace = browser->geometry();
+    const QRect area(QPoint(0, 0), window_->MdiArea()->viewport()->size());
+
+    for (const bool tile : {true, false}) {
+        SCOPED_TRACE(tile ? "tile" : "cascade");
+        QSignalSpy states(browser, &QMdiSubWindow::windowStateChanged);
+        tile ? window_->Tile() : window_->Cascade();
+        bool minimised = false;
+        for (const QList<QVariant>& change : states) {
+            minimised = minimised || change.at(1).value<Qt::WindowStates>().testFlag(Qt::WindowMinimized);
+        }
+        EXPECT_TRUE(minimised) << "the browser is out of the way while the windows are placed";
+        EXPECT_FALSE(browser->isMinimized()) << "and comes back as it was";
+        EXPECT_EQ(browser->geometry(), browserPlace);
+        EXPECT_TRUE(test::SpinUntil([this, browser] {
+            return window_->MdiArea()->subWindowList(QMdiArea::StackingOrder).front() == browser;
+        })) << "behind the arranged windows";
+        if (tile) {
+            // The two take the whole area between them, the browser no part of it.
+            EXPECT_FALSE(windows[0]->geometry().intersects(windows[1]->geometry()));
+            long long covered = 0;
+            for (QMdiSubWindow* sub : windows) {
+                EXPECT_TRUE(area.contains(sub->geometry()));
+                covered += static_cast<long long>(sub->width()) * sub->height();
+            }
+            EXPECT_GE(covered, static_cast<long long>(area.width()) * area.height() * 9 / 10);
+        } else {
+            for (QMdiSubWindow* sub : windows) {
+                EXPECT_GE(sub->width(), area.width() * 2 / 3);
+                EXPECT_GE(sub->height(), area.height() * 2 / 3);
+            }
+        }
+    }
+
+    // A maximised browser is maximised again, behind the tiled windows.
+    window_->MdiArea()->setActiveSubWindow(windows[1]);
+    browser->showMaximized();
+    ASSERT_TRUE(browser->isMaximized());
+    window_->Tile();
+    EXPECT_TRUE(browser->isMaximized());
+    EXPECT_FALSE(windows[0]->isMaximized());
+    EXPECT_FALSE(windows[1]->isMaximized());
+    EXPECT_FALSE(windows[0]->geometry().intersects(windows[1]->geometry()));
+    EXPECT_TRUE(test::SpinUntil([this, browser] {
+        return window_->MdiArea()->subWindowList(QMdiArea::StackingOrder).front() == browser;
+    }));
+    EXPECT_EQ(window_->MdiArea()->activeSubWindow(), windows[1]);
+
+    // A browser the user minimised stays so.
+    browser->showNormal();
+    browser->showMinimized();
+    window_->Tile();
+    EXPECT_TRUE(browser->isMinimized());
+    EXPECT_FALSE(windows[0]->geometry().intersects(windows[1]->geometry()));
+    EXPECT_EQ(window_->UpdateHoldDepth(), 0);
+}
+
 TEST_F(MainWindowTest, UnbuiltHelpAndPlaybackAreDisabledAndSayWhy) {
     const velmar::test::TempDir nowhere;
     helpFile_ = nowhere / "help" / "index.html";
