@@ -28,6 +28,7 @@
 #include "ui/browser/BrowserRegistration.hpp"
 #include "ui/editors/EditorRegistration.hpp"
 #include "ui/frame/FrameRegistry.hpp"
+#include "ui/frame/MainFormAxs.hpp"
 #include "ui/print/PrintRegistration.hpp"
 #include "ui/signal/SignalRegistration.hpp"
 
@@ -207,6 +208,17 @@ inline void RegisterProgramFeatures(FrameRegistry& registry, SignalWindowFactory
     RegisterEditors(registry);
     RegisterSignalWindows(registry);
     RegisterAnalysis(registry, print::PrintRmsTable);
+}
+
+// A main window on the home's archive with the features of `registry`, asking its questions through `ui`.
+inline std::unique_ptr<TMainFormAxs> OpenMainWindow(const TestHome& home, ScriptedUi& ui,
+                                                    FrameRegistry& registry) {
+    MainFormSetup setup;
+    setup.baseDir = home.Base();
+    setup.ui = &ui;
+    setup.splash = false;
+    setup.registry = &registry;
+    return std::make_unique<TMainFormAxs>(std::move(setup));
 }
 
 }  // namespace velmar::ui::test

@@ -477,12 +477,7 @@ TEST(HistoryFrameTest, MakeRunUp_savedRecordShowsInTheBrowserAtOnce) {
     FrameRegistry registry;
     test::RegisterProgramFeatures(registry);
     RegisterHistory(registry);
-    MainFormSetup setup;
-    setup.baseDir = home.Base();
-    setup.ui = &ui;
-    setup.splash = false;
-    setup.registry = &registry;
-    auto window = std::make_unique<TMainFormAxs>(std::move(setup));
+    auto window = test::OpenMainWindow(home, ui, registry);
     window->resize(1200, 800);
     window->show();
     auto* browser = qobject_cast<TSelAnythingForm*>(window->BrowserWindow()->widget());

@@ -30,12 +30,7 @@ TEST(ImportCommand, MachineCommandOpensTheSourceChoiceThenTheImportWindow) {
     FrameRegistry registry;
     test::RegisterProgramFeatures(registry);
     RegisterLink(registry);
-    MainFormSetup setup;
-    setup.baseDir = home.Base();
-    setup.ui = &ui;
-    setup.splash = false;
-    setup.registry = &registry;
-    auto window = std::make_unique<TMainFormAxs>(std::move(setup));
+    auto window = test::OpenMainWindow(home, ui, registry);
     window->show();
     ASSERT_TRUE(window->HasArchive());
     auto* machine = dynamic_cast<archive::TAgregatDBLevel*>(

@@ -27,12 +27,7 @@ TEST(LinkRegistration, FrameMenuOpensTheSettingsOfTheBaseDirectory) {
     FrameRegistry registry;
     test::RegisterProgramFeatures(registry);
     RegisterLink(registry);
-    MainFormSetup setup;
-    setup.baseDir = home.Base();
-    setup.ui = &ui;
-    setup.splash = false;
-    setup.registry = &registry;
-    auto window = std::make_unique<TMainFormAxs>(std::move(setup));
+    auto window = test::OpenMainWindow(home, ui, registry);
     window->show();
     QAction* item = window->findChild<QAction*>(QStringLiteral("LinkSettings"));
     ASSERT_NE(item, nullptr);

@@ -158,12 +158,7 @@ TEST(PlaybackInMainWindow, PlayButtonEnabledAndReportsMissingOutput) {
     FrameRegistry registry;
     test::RegisterProgramFeatures(registry);
     RegisterPlayback(registry);
-    MainFormSetup setup;
-    setup.baseDir = home.Base();
-    setup.ui = &ui;
-    setup.splash = false;
-    setup.registry = &registry;
-    auto window = std::make_unique<TMainFormAxs>(std::move(setup));
+    auto window = test::OpenMainWindow(home, ui, registry);
     window->resize(1100, 760);
     window->show();
     archive::TDBLevel* station = test::ChildNamed(window->ArchiveRoot(), "Котельная");
