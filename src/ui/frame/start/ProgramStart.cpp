@@ -196,7 +196,9 @@ TDBLevel* ShowArchiveTour(TMainFormAxs& window) {
     browser->ExpandNode(*machine);
     TDBLevel* newest = nullptr;
     for (TDBLevel* child = machine->FirstChild(); child != nullptr; child = machine->NextChild(1)) {
-        if (child->GetLevelNumber() == archive::kLevelMeasurement) {
+        // A run-up or coast-down record stands among the measurements but has no points to open.
+        if (child->GetLevelNumber() == archive::kLevelMeasurement &&
+            FirstShownChild(*child, archive::kLevelPoint) != nullptr) {
             newest = child;
         }
     }
