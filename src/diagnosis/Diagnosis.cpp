@@ -39,42 +39,6 @@ std::string OrderLabel(double order) {
     return buffer;
 }
 
-// The velocity spectrum the RMS and the running harmonics are read from. A signal's spectrum is taken with
-// no window, as the program's RMS is, so that the same conversion serves both.
-bool MakeVelocitySpectrum(const analysis::TransformEngine& engine, const Series& data, Series& spectrum) {
-    analysis::ConvertOptions options;
-    options.window = data.kind == common::kKindSpectrum ? analysis::FftWindow::kHamming
-                                                        : analysis::FftWindow::kRectangular;
-    return engine.ConvertTo(data, common::kKindSpectrum, common::kQuantityVelocity, spectrum, options) ==
-           analysis::ConvertStatus::kConverted;
-}
-
-// The band sum of TransformEngine::SpectrumRms over a spectrum already made.
-double BandRms(const Series& spectrum, const Series& source) {
-    const std::size_t n = spectrum.Count();
-    if (n == 0) {
-        return 0.0;
-    }
-    const bool fromSpectrum = source.kind == common::kKindSpectrum;
-    const double top = source.quantity == common::kQuantityDisplacement ? analysis::kRmsHighDisplacementHz
-                                                                        : analysis::kRmsHighHz;
-    std::size_t first = 0;
-    while (first < n && !(spectrum.X(first) >= analysis::kRmsLowHz)) {
-        ++first;
-    }
-    const std::size_t last = spectrum.IndexOfX(top);
-    double sum = 0.0;
-    for (std::size_t i = first; i <= last; ++i) {
-        double v = spectrum.y[i];
-        if (fromSpectrum &&
-            ((i > 0 && spectrum.y[i - 1] / 5.0 > v) || (i + 1 < n && spectrum.y[i + 1] / 5.0 > v))) {
-            v = 0.0;
-        }
-        sum += v * v;
-    }
-    return std::sqrt(sum / 2.0);
-}
-
 SpectrumView ViewOf(const Series& s, LineShape shape) {
     return SpectrumView{s.y, s.xStart, s.xStep, shape};
 }
@@ -657,8 +621,7 @@ Diagnosis Diagnose(const analysis::TransformEngine& engine, std::span<const Chan
             prepared.push_back(std::move(p));
             continue;
         }
-        if (MakeVelocitySpectrum(engine, c.data, p.velocity) && p.velocity.Count() > 8 &&
-            p.velocity.xStep > 0) {
+        if (engine.RmsSpectrum(c.data, p.velocity) && p.velocity.Count() > 8 && p.velocity.xStep > 0) {
             p.hasVelocity = true;
             if (c.data.kind == common::kKindSignal && p.velocity.HasPhases()) {
                 p.velocityShape = LineShape::kHann;
@@ -670,7 +633,7 @@ Diagnosis Diagnose(const analysis::TransformEngine& engine, std::span<const Chan
                                    std::span<const double>(p.velocity.phase)
                                        .first(std::min(lines, p.velocity.phase.size())));
             }
-            const double rms = BandRms(p.velocity, c.data);
+            const double rms = analysis::TransformEngine::BandRms(p.velocity, c.data, false);
             p.result.rmsVelocity = rms;
             p.result.zone = ZoneOf(rms, d.limits);
         } else {

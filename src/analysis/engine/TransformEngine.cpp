@@ -169,27 +169,25 @@ ConvertStatus TransformEngine::ConvertTo(const Series& source, std::int32_t targ
     return Convert(source, request, result, options);
 }
 
-std::optional<double> TransformEngine::SpectrumRms(Series& source, bool calibrationMode,
-                                                   const ProgressFn& progress) const {
+bool TransformEngine::RmsSpectrum(const Series& source, Series& spectrum, const ProgressFn& progress) const {
     const auto kind = static_cast<std::uint32_t>(source.kind);
     const auto quantity = static_cast<std::uint32_t>(source.quantity);
     if (!table_.CanConvert(kind, quantity, common::kKindSpectrum, common::kQuantityVelocity)) {
-        return std::nullopt;
+        return false;
     }
-    const bool fromSpectrum = kind == common::kKindSpectrum;
-    // A spectrum is taken of the raw signal here: the band sum must not depend on a window's gain. The
-    // choice holds for this call only.
+    // A measured spectrum keeps its own window; the choice holds for this call only.
     ConvertOptions options;
-    options.window = fromSpectrum ? FftWindow::kHamming : FftWindow::kRectangular;
+    options.window = kind == common::kKindSpectrum ? FftWindow::kHamming : FftWindow::kRectangular;
     options.progress = progress;
-    Series spectrum;
-    if (ConvertTo(source, common::kKindSpectrum, common::kQuantityVelocity, spectrum, options) !=
-        ConvertStatus::kConverted) {
-        return std::nullopt;
-    }
+    return ConvertTo(source, common::kKindSpectrum, common::kQuantityVelocity, spectrum, options) ==
+           ConvertStatus::kConverted;
+}
+
+double TransformEngine::BandRms(const Series& spectrum, const Series& source, bool calibrationMode) {
+    const bool fromSpectrum = static_cast<std::uint32_t>(source.kind) == common::kKindSpectrum;
     const std::size_t n = spectrum.Count();
     double top = kRmsHighHz;
-    if (quantity == common::kQuantityDisplacement) {
+    if (static_cast<std::uint32_t>(source.quantity) == common::kQuantityDisplacement) {
         top = kRmsHighDisplacementHz;
     } else if (calibrationMode) {
         top = kRmsHighCalibrationHz;
@@ -209,7 +207,16 @@ std::optional<double> TransformEngine::SpectrumRms(Series& source, bool calibrat
         }
         sum += v * v;
     }
-    const double rms = std::sqrt(sum / 2.0);
+    return std::sqrt(sum / 2.0);
+}
+
+std::optional<double> TransformEngine::SpectrumRms(Series& source, bool calibrationMode,
+                                                   const ProgressFn& progress) const {
+    Series spectrum;
+    if (!RmsSpectrum(source, spectrum, progress)) {
+        return std::nullopt;
+    }
+    const double rms = BandRms(spectrum, source, calibrationMode);
     source.rms = rms;
     return rms;
 }

@@ -73,6 +73,14 @@ class TransformEngine {
     std::optional<double> SpectrumRms(Series& source, bool calibrationMode,
                                       const ProgressFn& progress = {}) const;
 
+    // The velocity spectrum SpectrumRms sums: a signal's taken with no window, so that the band sum does not
+    // depend on a window's gain. False when the data do not convert; `spectrum` is written only on success.
+    bool RmsSpectrum(const Series& source, Series& spectrum, const ProgressFn& progress = {}) const;
+
+    // The band sum of SpectrumRms over a spectrum RmsSpectrum made of `source`, for a caller that keeps the
+    // spectrum for other uses.
+    static double BandRms(const Series& spectrum, const Series& source, bool calibrationMode);
+
   private:
     ConvertStatus Run(const Series& source, std::span<const double> sourceValues, TransformRequest& request,
                       Series& result, const ConvertOptions& options) const;
